@@ -1,0 +1,356 @@
+#include "datetext.h"
+
+#include "apperror.h"
+#include "stamp.h"
+
+#include <QDate>
+
+namespace {
+
+enum class DateOrder { MDY, DMY, YMD };
+
+DateOrder orderOf(const QString &format)
+{
+    for (const QChar c : format) {
+        switch (c.toLower().unicode()) {
+        case u'd':
+            return DateOrder::DMY;
+        case u'm':
+            return DateOrder::MDY;
+        case u'y':
+        case u'e':
+            return DateOrder::YMD;
+        default:
+            break;
+        }
+    }
+    return DateOrder::MDY;
+}
+
+class Scanner
+{
+public:
+    Scanner(const QString &text) : s(text) {}
+
+    void skipSpaces()
+    {
+        while (pos < s.size() && s[pos] == u' ')
+            ++pos;
+    }
+
+    bool atEnd() const { return pos >= s.size(); }
+
+    // 1 to 4 digits: reading stops once the value has reached 1000.
+    bool number(int &value)
+    {
+        skipSpaces();
+        const qsizetype start = pos;
+        int v = 0;
+        while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9' && v < 1000) {
+            v = v * 10 + (s[pos].unicode() - u'0');
+            ++pos;
+        }
+        if (pos == start)
+            return false;
+        value = v;
+        return true;
+    }
+
+    bool character(QChar c)
+    {
+        skipSpaces();
+        if (pos < s.size() && s[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    }
+
+    bool word(const QString &w)
+    {
+        skipSpaces();
+        if (w.isEmpty() || s.size() - pos < w.size())
+            return false;
+        if (QStringView(s).sliced(pos, w.size()).compare(w, Qt::CaseInsensitive) != 0)
+            return false;
+        pos += w.size();
+        return true;
+    }
+
+private:
+    const QString &s;
+    qsizetype pos = 0;
+};
+
+// -1 none, 0 AM, 12 PM.
+int marker(Scanner &in, const DateSettings &settings)
+{
+    if (in.word(settings.amText) || in.word(QStringLiteral("AM")))
+        return 0;
+    if (in.word(settings.pmText) || in.word(QStringLiteral("PM")))
+        return 12;
+    return -1;
+}
+
+bool scanTime(Scanner &in, const DateSettings &settings, int &seconds)
+{
+    int base = marker(in, settings);
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!in.number(hour))
+        return false;
+    if (in.character(settings.timeSeparator)) {
+        if (!in.number(minute))
+            return false;
+        if (in.character(settings.timeSeparator) && !in.number(second))
+            return false;
+    }
+    if (base < 0)
+        base = marker(in, settings);
+    if (base >= 0) {
+        if (hour == 0 || hour > 12)
+            return false;
+        if (hour == 12)
+            hour = 0;
+        hour += base;
+    }
+    if (hour >= 24 || minute >= 60 || second >= 60)
+        return false;
+    seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+bool scanDate(Scanner &in, const DateSettings &settings, int currentYear, QDate &date)
+{
+    int n1 = 0;
+    int n2 = 0;
+    int n3 = 0;
+    if (!in.number(n1) || !in.character(settings.dateSeparator) || !in.number(n2))
+        return false;
+    const DateOrder order = orderOf(settings.shortDateFormat);
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (in.character(settings.dateSeparator)) {
+        if (!in.number(n3))
+            return false;
+        switch (order) {
+        case DateOrder::MDY:
+            m = n1, d = n2, y = n3;
+            break;
+        case DateOrder::DMY:
+            d = n1, m = n2, y = n3;
+            break;
+        case DateOrder::YMD:
+            y = n1, m = n2, d = n3;
+            break;
+        }
+        if (y <= 99)
+            y += currentYear / 100 * 100;
+    } else {
+        y = currentYear;
+        if (order == DateOrder::DMY)
+            d = n1, m = n2;
+        else
+            m = n1, d = n2;
+    }
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > QDate(y, m, 1).daysInMonth())
+        return false;
+    date = QDate(y, m, d);
+    return true;
+}
+
+QString pad2(int v)
+{
+    return QString::number(v).rightJustified(2, u'0');
+}
+
+QString dateText(QDate date, const DateSettings &settings)
+{
+    const QString &f = settings.shortDateFormat;
+    QString out;
+    for (qsizetype i = 0; i < f.size();) {
+        const QChar c = f[i];
+        qsizetype run = 1;
+        while (i + run < f.size() && f[i + run] == c)
+            ++run;
+        if (c == u'd')
+            out += run >= 2 ? pad2(date.day()) : QString::number(date.day());
+        else if (c == u'M')
+            out += run >= 2 ? pad2(date.month()) : QString::number(date.month());
+        else if (c == u'y')
+            out += QString::number(date.year()).rightJustified(4, u'0');
+        else
+            out += QString(run, c);
+        i += run;
+    }
+    return out;
+}
+
+QString timeText(QTime time, const DateSettings &settings)
+{
+    int hour = time.hour();
+    QString designator;
+    if (settings.twelveHour) {
+        designator = hour < 12 ? settings.amText : settings.pmText;
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    QString out = settings.hourLeadingZero ? pad2(hour) : QString::number(hour);
+    out += settings.timeSeparator + pad2(time.minute()) + settings.timeSeparator + pad2(time.second());
+    if (settings.twelveHour)
+        out = settings.designatorFirst ? designator + u' ' + out : out + u' ' + designator;
+    return out;
+}
+
+bool isNumericDatePattern(const QString &f)
+{
+    int d = 0;
+    int m = 0;
+    int y = 0;
+    for (qsizetype i = 0; i < f.size();) {
+        const QChar c = f[i];
+        qsizetype run = 1;
+        while (i + run < f.size() && f[i + run] == c)
+            ++run;
+        if (c == u'd') {
+            if (run > 2)
+                return false;
+            ++d;
+        } else if (c == u'M') {
+            if (run > 2)
+                return false;
+            ++m;
+        } else if (c == u'y') {
+            if (run != 2 && run != 4)
+                return false;
+            ++y;
+        } else if (c.isLetterOrNumber() || c == u'\'') {
+            return false;
+        }
+        i += run;
+    }
+    return d == 1 && m == 1 && y == 1;
+}
+
+bool roundTrips(const DateSettings &s)
+{
+    const int year = QDate::currentDate().year();
+    const QDateTime samples[] = {
+        QDateTime(QDate(year, 12, 31), QTime(23, 59, 58)),
+        QDateTime(QDate(year, 2, 3), QTime(1, 2, 3)),
+        QDateTime(QDate(1999, 11, 10), QTime(12, 0, 1)),
+        QDateTime(QDate(year, 1, 2), QTime(0, 0, 0)),
+    };
+    for (const QDateTime &sample : samples) {
+        const double m = moment::fromDateTime(sample);
+        double back = 0;
+        if (!tryParseDateTime(dateTimeText(m, s), s, year, back) || back != m)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DateSettings DateSettings::fromLocale(const QLocale &locale)
+{
+    DateSettings s;
+    s.decimalSeparator = locale.decimalPoint().isEmpty() ? u'.' : locale.decimalPoint().front();
+
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    if (isNumericDatePattern(date)) {
+        // Four-digit years, so that every date the program writes reads back
+        // as the same day whatever its century.
+        if (!date.contains(QLatin1String("yyyy")))
+            date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        s.shortDateFormat = date;
+        for (const QChar c : date) {
+            if (!c.isLetter()) {
+                s.dateSeparator = c;
+                break;
+            }
+        }
+    }
+
+    const QString time = locale.timeFormat(QLocale::ShortFormat);
+    qsizetype hourAt = -1;
+    qsizetype apAt = -1;
+    for (qsizetype i = 0; i < time.size(); ++i) {
+        const QChar c = time[i];
+        if (hourAt < 0 && (c == u'h' || c == u'H'))
+            hourAt = i;
+        if (apAt < 0 && (c == u'a' || c == u'A'))
+            apAt = i;
+    }
+    s.twelveHour = apAt >= 0;
+    s.hourLeadingZero = time.contains(QLatin1String("hh")) || time.contains(QLatin1String("HH"));
+    s.designatorFirst = s.twelveHour && hourAt >= 0 && apAt < hourAt;
+    if (hourAt >= 0) {
+        for (qsizetype i = hourAt; i < time.size(); ++i) {
+            const QChar c = time[i];
+            if (!c.isLetter() && !c.isSpace()) {
+                s.timeSeparator = c;
+                break;
+            }
+        }
+    }
+    if (!locale.amText().isEmpty())
+        s.amText = locale.amText();
+    if (!locale.pmText().isEmpty())
+        s.pmText = locale.pmText();
+
+    // Every text the program writes must parse back under the same settings;
+    // where a locale's own forms would not, plainer ones take their place.
+    if (roundTrips(s))
+        return s;
+    DateSettings plainTime;
+    plainTime.shortDateFormat = s.shortDateFormat;
+    plainTime.dateSeparator = s.dateSeparator;
+    plainTime.decimalSeparator = s.decimalSeparator;
+    if (roundTrips(plainTime))
+        return plainTime;
+    DateSettings plain;
+    plain.decimalSeparator = s.decimalSeparator;
+    return plain;
+}
+
+QString dateTimeText(double m, const DateSettings &settings)
+{
+    const QDateTime at = moment::toDateTime(m);
+    QString out = dateText(at.date(), settings);
+    const QTime t = at.time();
+    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
+        out += u' ' + timeText(t, settings);
+    return out;
+}
+
+bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear, double &result)
+{
+    Scanner in(text);
+    QDate date;
+    if (!scanDate(in, settings, currentYear, date))
+        return false;
+    in.character(settings.dateSeparator);
+    in.skipSpaces();
+    int seconds = 0;
+    if (!in.atEnd() && !scanTime(in, settings, seconds))
+        return false;
+    result = moment::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
+    return true;
+}
+
+double parseDateTime(const QString &text, const DateSettings &settings, int currentYear)
+{
+    double m = 0;
+    if (!tryParseDateTime(text, settings, currentYear, m))
+        throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    return m;
+}
+
+double parseDateTime(const QString &text, const DateSettings &settings)
+{
+    return parseDateTime(text, settings, QDate::currentDate().year());
+}

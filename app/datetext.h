@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+// The user's date and time settings, read from the system locale at start-up
+// and again when the system announces a change. Plain data, so that the
+// conversions below can be tested for any locale without touching the
+// environment.
+struct DateSettings
+{
+    QString shortDateFormat = QStringLiteral("yyyy-MM-dd"); // Qt pattern, numeric
+    QChar dateSeparator = u'-';
+    QChar timeSeparator = u':';
+    QChar decimalSeparator = u'.';
+    QString amText = QStringLiteral("AM");
+    QString pmText = QStringLiteral("PM");
+    bool twelveHour = false;
+    bool hourLeadingZero = false;
+    bool designatorFirst = false;
+
+    static DateSettings fromLocale(const QLocale &locale);
+    static DateSettings fromSystem() { return fromLocale(QLocale::system()); }
+};
+
+// A moment as the user reads it: the short date, then a space and the time
+// (left out at exactly midnight).
+QString dateTimeText(double moment, const DateSettings &settings);
+
+// Parses a date text as the list's order by date reads it and returns its
+// moment. Two-number dates take currentYear; years 0 to 99 take its century.
+// Throws AppError "'<text>' is not a valid date and time".
+double parseDateTime(const QString &text, const DateSettings &settings, int currentYear);
+double parseDateTime(const QString &text, const DateSettings &settings);
+
+// Non-throwing form for the sort's key pass.
+bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear,
+                      double &moment);

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Morvanta and starts it from portable/, a folder that no rebuild or
+# clean of the build tree touches: the journal lives beside the executable.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/deps.sh"
+install_missing "${BUILD_PACKAGES[@]}" libqt6svg6 fonts-dejavu-core
+
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANTA_BUILD_TESTS=OFF
+cmake --build "$root/build/release"
+cmake --install "$root/build/release" --prefix "$root/portable"
+# The awareness list is the user's own file: only a missing one gets the sample.
+[ -e "$root/portable/Perception.txt" ] || cp "$root/resources/Perception.txt" "$root/portable/Perception.txt"
+exec "$root/portable/morvanta"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Journals come from two worlds: this program writes the system's 8-bit
+// encoding (UTF-8 on Linux), while journals copied from the old Windows
+// program hold Windows-1251. Each value or file is decided on its own bytes.
+namespace encoding {
+
+bool isValidUtf8(QByteArrayView bytes);
+
+// Valid UTF-8 (an initial byte order mark is dropped) reads as UTF-8;
+// anything else as Windows-1251, which maps every byte to a character.
+QString decode(QByteArrayView bytes);
+
+QString decodeWindows1251(QByteArrayView bytes);
+
+// The system's 8-bit encoding.
+QByteArray encode(const QString &text);
+
+// The longest prefix of at most maxBytes bytes that does not split a UTF-8
+// sequence.
+QByteArrayView utf8Prefix(QByteArrayView bytes, qsizetype maxBytes);
+
+} // namespace encoding

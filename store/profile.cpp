@@ -1,0 +1,234 @@
+#include "profile.h"
+
+#include "apperror.h"
+#include "encoding.h"
+#include "filesystem.h"
+
+#include <QDir>
+
+namespace profile {
+
+namespace detail {
+
+bool LineCursor::next(QByteArrayView &line)
+{
+    if (rest.isEmpty())
+        return false;
+    qsizetype i = 0;
+    const qsizetype n = rest.size();
+    while (i < n && rest[i] != '\n' && rest[i] != '\r')
+        ++i;
+    line = rest.first(i);
+    if (i < n && rest[i] == '\r' && i + 1 < n && rest[i + 1] == '\n')
+        ++i;
+    rest = rest.sliced(qMin(i + 1, n));
+    return true;
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView unquoted(QByteArrayView value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
+std::optional<QByteArrayView> sectionName(QByteArrayView trimmedLine)
+{
+    if (!trimmedLine.startsWith('['))
+        return std::nullopt;
+    qsizetype close = trimmedLine.indexOf(']');
+    if (close < 0)
+        close = trimmedLine.size();
+    return trimmed(trimmedLine.sliced(1, close - 1));
+}
+
+} // namespace detail
+
+namespace {
+
+const QByteArray kDream = QByteArrayLiteral("Dream");
+
+bool needsQuotes(QByteArrayView v)
+{
+    if (v.isEmpty())
+        return false;
+    const auto outerBlank = [](char c) { return c == ' ' || c == '\t'; };
+    if (outerBlank(v.front()) || outerBlank(v.back()))
+        return true;
+    return detail::unquoted(v).size() != v.size();
+}
+
+QString singleLine(const QString &value)
+{
+    QString v = value;
+    for (QChar &c : v) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            c = u' ';
+    }
+    return v;
+}
+
+} // namespace
+
+QByteArray normalized(QByteArray file)
+{
+    if (file.startsWith("\xEF\xBB\xBF"))
+        return file.sliced(3);
+    if (file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF")) {
+        const bool little = file.startsWith("\xFF\xFE");
+        QString text;
+        text.reserve((file.size() - 2) / 2);
+        for (qsizetype i = 2; i + 1 < file.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(file[little ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(file[little ? i + 1 : i]);
+            text.append(QChar(char16_t((hi << 8) | lo)));
+        }
+        return text.toUtf8();
+    }
+    return file;
+}
+
+std::optional<QByteArrayView> rawValue(QByteArrayView file, QByteArrayView section,
+                                       QByteArrayView key)
+{
+    return rawValues<1>(file, section, {key})[0];
+}
+
+QString fieldText(std::optional<QByteArrayView> raw)
+{
+    if (!raw)
+        return kMissing;
+    QByteArrayView v = *raw;
+    const qsizetype nul = v.indexOf('\0');
+    if (nul >= 0)
+        v = v.first(nul);
+    if (encoding::isValidUtf8(v))
+        return QString::fromUtf8(encoding::utf8Prefix(v, kMaxValueBytes));
+    return encoding::decodeWindows1251(v.first(qMin(v.size(), kMaxValueBytes)));
+}
+
+QString storedForm(const QString &value)
+{
+    return singleLine(value);
+}
+
+QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+                     const QString &value)
+{
+    QByteArray encoded = encoding::encode(singleLine(value));
+    if (needsQuotes(encoded))
+        encoded = '"' + encoded + '"';
+    QByteArray newLine = key.toByteArray() + '=' + encoded;
+
+    QByteArray out;
+    out.reserve(file.size() + newLine.size() + section.size() + 8);
+    const auto put = [&out](QByteArrayView line) {
+        out.append(line);
+        out.append("\r\n");
+    };
+
+    detail::LineCursor cursor{file};
+    QByteArrayView line;
+    enum { Before, Inside, Done } state = Before;
+    // Blank lines seen inside the section, held back so that a new key lands
+    // after the section's last line rather than after its trailing blanks.
+    qsizetype pendingBlanks = 0;
+    const auto flushBlanks = [&] {
+        for (; pendingBlanks > 0; --pendingBlanks)
+            put({});
+    };
+    while (cursor.next(line)) {
+        const QByteArrayView t = detail::trimmed(line);
+        if (state == Inside) {
+            if (detail::sectionName(t)) {
+                put(newLine);
+                flushBlanks();
+                state = Done;
+            } else if (t.isEmpty()) {
+                ++pendingBlanks;
+                continue;
+            } else {
+                flushBlanks();
+                const qsizetype eq = t.indexOf('=');
+                if (eq >= 0 && detail::sameName(detail::trimmed(t.first(eq)), key)) {
+                    put(newLine);
+                    state = Done;
+                    continue;
+                }
+            }
+        } else if (state == Before) {
+            if (const auto name = detail::sectionName(t); name && detail::sameName(*name, section))
+                state = Inside;
+        }
+        put(line);
+    }
+    if (state == Inside) {
+        put(newLine);
+        flushBlanks();
+    } else if (state == Before) {
+        put('[' + section.toByteArray() + ']');
+        put(newLine);
+    }
+    return out;
+}
+
+QString readField(const QString &iniPath, const QString &key)
+{
+    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
+    if (file.status != fs::ReadStatus::Ok)
+        return kMissing;
+    const QByteArray bytes = normalized(file.bytes);
+    return fieldText(rawValue(bytes, kDream, key.toUtf8()));
+}
+
+void writeField(const QString &iniPath, const QString &key, const QString &value)
+{
+    const auto failed = [&iniPath] {
+        return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(iniPath)));
+    };
+    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
+    // A file that exists but cannot be read is never replaced: its other
+    // lines would be lost.
+    if (file.status != fs::ReadStatus::Ok && file.status != fs::ReadStatus::Missing)
+        throw failed();
+    QByteArray old = file.bytes;
+    const bool bom = old.startsWith("\xEF\xBB\xBF");
+    QByteArray updated = withValue(normalized(old), kDream, key.toUtf8(), value);
+    if (bom)
+        updated.prepend("\xEF\xBB\xBF");
+    if (file.status == fs::ReadStatus::Ok && updated == old)
+        return;
+    if (fs::writeFileAtomically(iniPath, updated) != fs::WriteResult::Ok)
+        throw failed();
+}
+
+} // namespace profile
