@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The program's own details, shown in the About dialog. The project has no
+// ICQ number, e-mail address or web page of its own; the labels say so
+// rather than show invented ones.
+namespace projectinfo {
+
+inline const QString kVersionLine = QStringLiteral("Morvanta версия 1.4");
+inline const QString kAuthor = QStringLiteral("разработчики Morvanta");
+inline const QString kIcq = QStringLiteral("нет");
+inline const QString kEmail = QStringLiteral("нет");
+// Empty: there is no web page to open.
+inline const QString kWebAddress;
+
+} // namespace projectinfo
