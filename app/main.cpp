@@ -1,12 +1,15 @@
+#include "mainform.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvanta"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    // The journal lives beside the program, whatever the current folder.
+    TMainForm window(QCoreApplication::applicationDirPath() + u'/');
     window.show();
     return app.exec();
 }

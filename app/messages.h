@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace messages {
+
+// The error box's text: a full stop is appended when the message's last
+// character sorts after "." (so a message ending in ")" or "." gets none).
+QString errorText(const QString &message);
+
+// The application's error box: caption "Morvanta", stop icon, OK.
+void showError(QWidget *parent, const QString &message);
+
+// A question with Yes and No, Yes the default. It has no Cancel and closes
+// only with an answer: Esc and the close box do nothing, so a stray key can
+// never answer a question that decides whether a text is saved.
+bool askYesNo(QWidget *parent, const QString &caption, const QString &text);
+
+} // namespace messages
