@@ -1,23 +1,265 @@
 #include "propform.h"
 
+#include "awareness.h"
+#include "filesystem.h"
+#include "launcher.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The dialog was drawn for a font 13 pixels high; larger fonts scale the list
+// with them so that it keeps showing about a dozen options.
+constexpr double kDesignFontHeight = 13.0;
+
+// A list box in which the chosen option can be changed but never cleared:
+// the record always stores one of the options.
+class AwarenessListBox final : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+    QSize sizeHint() const override
+    {
+        const double scale = std::max(1.0, fontMetrics().height() / kDesignFontHeight);
+        const QSize design(qRound(233 * scale), qRound(161 * scale));
+        // Widen for the options (the fallback ones included) rather than cut
+        // them, but a very long option must not stretch the dialog across the
+        // screen: that one scrolls.
+        const int widest = sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        return QSize(std::clamp(widest, design.width(), 2 * design.width()), design.height());
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override
+    {
+        const auto flags = QListWidget::selectionCommand(index, event);
+        // Ctrl+click and Ctrl+Space would deselect in single selection, and
+        // so would a click below the last option.
+        if (!index.isValid() || flags.testFlag(QItemSelectionModel::Deselect)
+            || flags.testFlag(QItemSelectionModel::Toggle))
+            return QItemSelectionModel::NoUpdate;
+        return flags;
+    }
+};
+
+// A label that behaves as a link: it reacts to a left click that starts and
+// ends on it, like a button, and never takes the keyboard focus.
+class LinkLabel final : public QLabel
+{
+public:
+    LinkLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
+        : QLabel(text, parent), onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, Qt::blue);
+        setPalette(pal);
+        // Only the underline is set here; the rest follows the dialog's font.
+        QFont underlined;
+        underlined.setUnderline(true);
+        setFont(underlined);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool click = pressed && event->button() == Qt::LeftButton
+                           && rect().contains(event->position().toPoint());
+        pressed = false;
+        event->accept();
+        if (click)
+            onClick();
+    }
+
+private:
+    std::function<void()> onClick;
+    bool pressed = false;
+};
+
+} // namespace
 
 TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent), basePath(basePath)
 {
-    TitleEdit = new QLineEdit(this);
+    // A dialog frame with the close box alone; on Windows this frame also has
+    // no icon.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Свойства"));
+
+    Image1 = new QLabel(this);
+    Image1->setFixedSize(32, 32);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/morvanta-32.png"));
+    icon.addFile(QStringLiteral(":/icons/morvanta-64.png"));
+    icon.addFile(QStringLiteral(":/icons/morvanta-128.png"));
+    Image1->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
+
+    Label2 = new QLabel(QStringLiteral("Дата:"), this);
     DateEdit = new QLineEdit(this);
-    PercList = new QListWidget(this);
+    Label1 = new QLabel(QStringLiteral("Название:"), this);
+    TitleEdit = new QLineEdit(this);
+    Label3 = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
+    PercList = new AwarenessListBox(this);
+    PercList->setSelectionMode(QAbstractItemView::SingleSelection);
+    PercList->setUniformItemSizes(true);
+    Label4 = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
+    Label5 = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { Label5Click(); }, this);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setDefault(true);
+
+    // Named as the members, so that messages and tools can tell them apart.
+    const std::pair<QWidget *, const char *> names[] = {
+        {Image1, "Image1"},     {Label1, "Label1"},     {Label2, "Label2"},
+        {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},
+        {DateEdit, "DateEdit"}, {TitleEdit, "TitleEdit"},
+        {PercList, "PercList"}, {Button1, "Button1"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1StringView(name));
+
+    // Screen readers announce each box by its caption.
+    Label2->setBuddy(DateEdit);
+    Label1->setBuddy(TitleEdit);
+    Label3->setBuddy(PercList);
+
+    constexpr int captionGap = 2;
+    constexpr int groupGap = 6;
+
+    auto *root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->setContentsMargins(8, 8, 10, 9);
+    root->setSpacing(0);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(8);
+    dateRow->addWidget(Image1, 0, Qt::AlignTop);
+    auto *dateColumn = new QVBoxLayout;
+    dateColumn->setSpacing(captionGap);
+    dateColumn->addWidget(Label2);
+    dateColumn->addWidget(DateEdit);
+    dateRow->addLayout(dateColumn, 1);
+    root->addLayout(dateRow);
+
+    root->addSpacing(groupGap);
+    root->addWidget(Label1);
+    root->addSpacing(captionGap);
+    root->addWidget(TitleEdit);
+
+    root->addSpacing(groupGap);
+    root->addWidget(Label3);
+    root->addSpacing(captionGap);
+    root->addWidget(PercList);
+
+    root->addSpacing(groupGap);
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->setSpacing(8);
+    auto *linkColumn = new QVBoxLayout;
+    linkColumn->setSpacing(captionGap);
+    linkColumn->addWidget(Label4);
+    // Only the link's text is clickable, not the empty space beside it.
+    linkColumn->addWidget(Label5, 0, Qt::AlignLeft);
+    bottomRow->addLayout(linkColumn);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(Button1, 0, Qt::AlignBottom);
+    root->addLayout(bottomRow);
+
+    setTabOrder(TitleEdit, PercList);
+    setTabOrder(PercList, Button1);
+    setTabOrder(Button1, DateEdit);
+    TitleEdit->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TPropForm::Button1Click);
+
     FormCreate();
 }
 
-void TPropForm::selectAwareness(const QString &) {}
-QString TPropForm::selectedAwareness() const { return {}; }
-void TPropForm::keyPressEvent(QKeyEvent *event) { QDialog::keyPressEvent(event); }
-void TPropForm::FormCreate() {}
-void TPropForm::Label5Click() {}
-void TPropForm::Button1Click() { accept(); }
+void TPropForm::selectAwareness(const QString &text)
+{
+    const QLocale locale;
+    const QString wanted = locale.toLower(text);
+    int row = 0;
+    for (int i = 0; i < PercList->count(); ++i) {
+        if (locale.toLower(PercList->item(i)->text()) == wanted) {
+            row = i;
+            break;
+        }
+    }
+    if (row < PercList->count())
+        PercList->setCurrentRow(row);
+}
+
+QString TPropForm::selectedAwareness() const
+{
+    const QList<QListWidgetItem *> selected = PercList->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void TPropForm::keyPressEvent(QKeyEvent *event)
+{
+    // There is no cancel: the values shown are stored however the dialog
+    // closes, so Esc must not look like a way out without saving.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TPropForm::FormCreate()
+{
+    QStringList options;
+    // A list that cannot be read is as good as none: the fallback options
+    // tell the user what to do.
+    try {
+        options = awareness::loadList(basePath + awareness::kFileName);
+    } catch (...) {
+        options.clear();
+    }
+    if (options.isEmpty()) {
+        options = QStringList{QStringLiteral("Список не найден или пуст!"),
+                              QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
+    }
+    PercList->addItems(options);
+    PercList->updateGeometry();
+    PercList->setCurrentRow(0);
+}
+
+void TPropForm::Label5Click()
+{
+    const QString path = basePath + awareness::kFileName;
+    // An editor asked to open a missing file may refuse or open nothing.
+    if (!fs::nameTaken(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+    }
+    launcher::open(QUrl::fromLocalFile(path));
+}
+
+void TPropForm::Button1Click()
+{
+    accept();
+}
