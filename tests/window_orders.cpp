@@ -1,0 +1,377 @@
+// The list's three orders, chosen by menu, key and column header, and what a
+// date text that does not parse does to them.
+
+#include "datetext.h"
+#include "mainform.h"
+#include "propform.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+using namespace windowtest;
+
+namespace {
+
+struct Dream
+{
+    const char *stamp;
+    QString title;
+    QString perception;
+    QString date;
+};
+
+// Every order puts these in a different sequence, and none is the order of
+// their stamps. Ё and Л are far apart in a Russian collation but sort by
+// code point here; "10 - " goes between "1 - " and "2 - ".
+const Dream kDreams[] = {
+    {"45000.1", QStringLiteral("Zebra"), QStringLiteral("1 - Обычный сон"), QStringLiteral("2022-01-01")},
+    {"45000.2", QStringLiteral("apple"), QStringLiteral("5 - Полный контроль"), QStringLiteral("1999-12-31 23:59:59")},
+    {"45000.3", QStringLiteral("Лес"), QStringLiteral("10 - За гранью"), QStringLiteral("2023-11-20 22:15:00")},
+    {"45000.4", QStringLiteral("Ёж"), QStringLiteral("3 - Смутное осознание"), QStringLiteral("2021-03-05 8:00:00")},
+    {"45000.5", QStringLiteral("banana"), QStringLiteral("2 - Яркий сон"), QStringLiteral("2023-11-20 7:00:00")},
+};
+
+const QStringList kByTitle = {QStringLiteral("Zebra"), QStringLiteral("apple"), QStringLiteral("banana"),
+                              QStringLiteral("Ёж"), QStringLiteral("Лес")};
+const QStringList kByPerception = {QStringLiteral("apple"), QStringLiteral("Ёж"), QStringLiteral("banana"),
+                                   QStringLiteral("Лес"), QStringLiteral("Zebra")};
+const QStringList kByDate = {QStringLiteral("Лес"), QStringLiteral("banana"), QStringLiteral("Zebra"),
+                             QStringLiteral("Ёж"), QStringLiteral("apple")};
+
+QByteArray textOf(const QString &title)
+{
+    return (QStringLiteral("Сон о ") + title).toUtf8();
+}
+
+void writeDreams(const ProgramFolder &folder)
+{
+    for (const Dream &d : kDreams)
+        folder.writeRecord(QString::fromLatin1(d.stamp), settingsFile(d.title, d.perception, d.date), textOf(d.title));
+}
+
+const Dream *dreamTitled(const QString &title)
+{
+    for (const Dream &d : kDreams) {
+        if (d.title == title)
+            return &d;
+    }
+    return nullptr;
+}
+
+enum Way { ByMenu, ByKeyInList, ByKeyInPane, ByHeader };
+
+QAction *orderItem(const TMainForm &w, int order)
+{
+    QAction *const items[] = {w.ByTitleItem, w.ByPercItem, w.ByDateItem};
+    return items[order];
+}
+
+// Chooses the order (0 title, 1 awareness, 2 date) as the user would.
+bool pickOrder(TMainForm &w, int order, Way way)
+{
+    switch (way) {
+    case ByMenu:
+        return clickMenuItem(w, orderItem(w, order));
+    case ByKeyInList:
+    case ByKeyInPane: {
+        // The keys act only while the window is active.
+        if (!QTest::qWaitForWindowActive(&w))
+            return false;
+        QWidget *focus = way == ByKeyInList ? static_cast<QWidget *>(w.List) : w.Editor;
+        focus->setFocus();
+        if (QApplication::focusWidget() != focus)
+            return false;
+        const int keys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3};
+        pressKey(keys[order], Qt::ControlModifier);
+        return true;
+    }
+    case ByHeader:
+        clickHeader(w, order);
+        return true;
+    }
+    return false;
+}
+
+QString checkedItems(const TMainForm &w)
+{
+    QStringList names;
+    for (const QAction *a : {w.ByTitleItem, w.ByPercItem, w.ByDateItem}) {
+        if (a->isChecked())
+            names << a->text();
+    }
+    return names.join(u", ");
+}
+
+} // namespace
+
+class TestWindowOrders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsNewestFirst();
+    void chooseOrder_data();
+    void chooseOrder();
+    void choosingCurrentOrderSortsAgain_data();
+    void choosingCurrentOrderSortsAgain();
+    void focusedRecordKeepsFocus_data();
+    void focusedRecordKeepsFocus();
+
+    void unreadableDate_data();
+    void unreadableDate();
+    void unreadableDateAlone();
+
+private:
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void TestWindowOrders::initTestCase()
+{
+    QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
+             "run with LANG=C LC_ALL=C, as the test's CMake settings do");
+}
+
+void TestWindowOrders::init()
+{
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void TestWindowOrders::cleanup()
+{
+    const QString problems = watcher->problems();
+    watcher.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestWindowOrders::startsNewestFirst()
+{
+    ProgramFolder folder;
+    writeDreams(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(columnTexts(*w, 0), kByDate);
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+    QCOMPARE(currentTitle(*w), kByDate.first());
+}
+
+void TestWindowOrders::chooseOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QStringList>("titles");
+
+    const char *orderNames[] = {"title", "awareness", "date"};
+    const QStringList expected[] = {kByTitle, kByPerception, kByDate};
+    const std::pair<Way, const char *> ways[] = {
+        {ByMenu, "menu"}, {ByKeyInList, "key in list"}, {ByKeyInPane, "key in pane"}, {ByHeader, "header"}};
+    for (int order = 0; order < 3; ++order) {
+        for (const auto &[way, wayName] : ways)
+            QTest::addRow("%s by %s", orderNames[order], wayName) << order << int(way) << expected[order];
+    }
+}
+
+void TestWindowOrders::chooseOrder()
+{
+    QFETCH(int, order);
+    QFETCH(int, way);
+    QFETCH(QStringList, titles);
+
+    ProgramFolder folder;
+    writeDreams(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    // The date order is the one at start: leave it first so that choosing it
+    // has something to do.
+    if (order == 2) {
+        w->ByTitleItem->trigger();
+        QCOMPARE(columnTexts(*w, 0), kByTitle);
+    }
+
+    QVERIFY(pickOrder(*w, order, Way(way)));
+
+    QCOMPARE(columnTexts(*w, 0), titles);
+    // Whole rows move: every row still holds one record's three texts.
+    for (int row = 0; row < titles.size(); ++row) {
+        const Dream *d = dreamTitled(titles.at(row));
+        QVERIFY(d);
+        QCOMPARE(columnTexts(*w, 1).at(row), d->perception);
+        QCOMPARE(columnTexts(*w, 2).at(row), d->date);
+    }
+    QCOMPARE(checkedItems(*w), orderItem(*w, order)->text());
+    QCOMPARE(watcher->seen().size(), 0);
+}
+
+void TestWindowOrders::choosingCurrentOrderSortsAgain_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("menu") << int(ByMenu);
+    QTest::newRow("key in list") << int(ByKeyInList);
+    QTest::newRow("key in pane") << int(ByKeyInPane);
+    QTest::newRow("header") << int(ByHeader);
+}
+
+void TestWindowOrders::choosingCurrentOrderSortsAgain()
+{
+    QFETCH(int, way);
+    ProgramFolder folder;
+    writeDreams(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    // The oldest record gets the newest date; a changed row stays where it
+    // is until the next sort.
+    const int last = int(kByDate.size()) - 1;
+    clickRow(*w, last);
+    QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
+    watcher->answer([](QWidget *modal) {
+        if (auto *form = qobject_cast<TPropForm *>(modal)) {
+            form->DateEdit->setText(QStringLiteral("2030-01-01"));
+            form->accept();
+        } else {
+            modal->close();
+        }
+    });
+    pressKey(Qt::Key_F4);
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("TPropForm"));
+    // A window manager gives the activation back to the main window when
+    // the dialog closes; the offscreen platform leaves that to the caller.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(columnTexts(*w, 2).at(last), QStringLiteral("2030-01-01"));
+    QCOMPARE(columnTexts(*w, 0), kByDate);
+
+    QVERIFY(pickOrder(*w, 2, Way(way)));
+
+    QCOMPARE(columnTexts(*w, 0),
+             (QStringList{QStringLiteral("apple"), QStringLiteral("Лес"), QStringLiteral("banana"),
+                          QStringLiteral("Zebra"), QStringLiteral("Ёж")}));
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+    QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
+    QCOMPARE(watcher->seen().size(), 1);
+}
+
+void TestWindowOrders::focusedRecordKeepsFocus_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("title") << 0;
+    QTest::newRow("awareness") << 1;
+    QTest::newRow("date") << 2;
+}
+
+void TestWindowOrders::focusedRecordKeepsFocus()
+{
+    QFETCH(int, order);
+    ProgramFolder folder;
+    writeDreams(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    if (order == 2)
+        w->ByTitleItem->trigger();
+
+    // banana moves to another row whichever order is chosen.
+    const QString title = QStringLiteral("banana");
+    clickRow(*w, int(columnTexts(*w, 0).indexOf(title)));
+    QCOMPARE(currentTitle(*w), title);
+
+    QVERIFY(pickOrder(*w, order, ByKeyInList));
+
+    QCOMPARE(currentTitle(*w), title);
+    QCOMPARE(selectedTitles(*w), QStringList{title});
+    QCOMPARE(w->editorText(), QString::fromUtf8(textOf(title)));
+    // The next key goes on from the record's new place.
+    pressKey(Qt::Key_Down);
+    const QStringList titles = columnTexts(*w, 0);
+    QCOMPARE(currentTitle(*w), titles.at(titles.indexOf(title) + 1));
+}
+
+void TestWindowOrders::unreadableDate_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no Date key") << settingsFile({{QStringLiteral("Title"), QStringLiteral("Пустота")},
+                                                  {QStringLiteral("Perception"), QStringLiteral("4 - Осознанный сон")}})
+                                 << QStringLiteral("'?' is not a valid date and time.");
+    QTest::newRow("not a date") << settingsFile(QStringLiteral("Пустота"), QStringLiteral("4 - Осознанный сон"),
+                                                QStringLiteral("not a date"))
+                                << QStringLiteral("'not a date' is not a valid date and time.");
+}
+
+void TestWindowOrders::unreadableDate()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    writeDreams(folder);
+    folder.writeRecord(QStringLiteral("45000.6"), settings, QByteArrayLiteral("Ничего."));
+    const QStringList allTitles = [] {
+        QStringList titles = kByTitle;
+        titles << QStringLiteral("Пустота");
+        return titles;
+    }();
+
+    watcher->answer(QMessageBox::Ok);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    // One box, and start-up went on to its end.
+    QCOMPARE(watcher->seen().size(), 1);
+    const ModalBox box = watcher->seen().constFirst();
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.caption, QStringLiteral("Morvanta"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(w->List->model()->rowCount(), 6);
+    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 6"));
+    QCOMPARE(w->List->currentIndex().row(), 0);
+    const QString first = currentTitle(*w);
+    QCOMPARE(w->editorText(), first == u"Пустота" ? QStringLiteral("Ничего.") : QString::fromUtf8(textOf(first)));
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+
+    // Ordering by title or awareness never reads a date.
+    QVERIFY(pickOrder(*w, 0, ByKeyInList));
+    QCOMPARE(columnTexts(*w, 0), allTitles);
+    QVERIFY(pickOrder(*w, 1, ByHeader));
+    QCOMPARE(columnTexts(*w, 1).constFirst(), QStringLiteral("5 - Полный контроль"));
+    QCOMPARE(watcher->seen().size(), 1);
+
+    // Choosing the date order meets the date once more, once; the rows stay.
+    watcher->answer(QMessageBox::Ok);
+    QVERIFY(pickOrder(*w, 2, ByKeyInList));
+    QCOMPARE(watcher->seen().size(), 2);
+    QCOMPARE(watcher->seen().constLast().text, message);
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+    QStringList titles = columnTexts(*w, 0);
+    titles.sort();
+    QStringList expected = allTitles;
+    expected.sort();
+    QCOMPARE(titles, expected);
+}
+
+void TestWindowOrders::unreadableDateAlone()
+{
+    // A single row is never compared, so its date is never read.
+    ProgramFolder folder;
+    folder.writeRecord(QStringLiteral("45000.6"),
+                       settingsFile({{QStringLiteral("Title"), QStringLiteral("Пустота")}}),
+                       QByteArrayLiteral("Ничего."));
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(columnTexts(*w, 2), QStringList{QStringLiteral("?")});
+    QVERIFY(pickOrder(*w, 0, ByKeyInList));
+    QVERIFY(pickOrder(*w, 2, ByKeyInList));
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+    QCOMPARE(watcher->seen().size(), 0);
+}
+
+QTEST_MAIN(TestWindowOrders)
+#include "window_orders.moc"

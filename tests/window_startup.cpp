@@ -1,0 +1,428 @@
+// The main window's frame: what start-up shows, the menu and its keys, the
+// status bar and its hints, and the two keys that leave the journal.
+
+#include "datetext.h"
+#include "mainform.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTreeView>
+
+#include <map>
+
+using namespace windowtest;
+
+namespace {
+
+// Every item of the menu by its name, so the table below can name them.
+QAction *item(const TMainForm &w, const QString &name)
+{
+    const std::map<QString, QAction *> items = {
+        {QStringLiteral("FileItem"), w.FileItem->menuAction()},
+        {QStringLiteral("NewItem"), w.NewItem},
+        {QStringLiteral("EditItem"), w.EditItem},
+        {QStringLiteral("PropItem"), w.PropItem},
+        {QStringLiteral("N3"), w.N3},
+        {QStringLiteral("DelItem"), w.DelItem},
+        {QStringLiteral("N1"), w.N1},
+        {QStringLiteral("N6"), w.N6},
+        {QStringLiteral("N7"), w.N7},
+        {QStringLiteral("ExitItem"), w.ExitItem},
+        {QStringLiteral("N2"), w.N2->menuAction()},
+        {QStringLiteral("ByTitleItem"), w.ByTitleItem},
+        {QStringLiteral("ByPercItem"), w.ByPercItem},
+        {QStringLiteral("ByDateItem"), w.ByDateItem},
+        {QStringLiteral("N4"), w.N4->menuAction()},
+        {QStringLiteral("N5"), w.N5},
+    };
+    const auto found = items.find(name);
+    return found == items.end() ? nullptr : found->second;
+}
+
+QList<QAction *> itemsOf(const TMainForm &w, const QString &menu)
+{
+    if (menu == u"MainMenu")
+        return w.menuBar()->actions();
+    const QAction *title = item(w, menu);
+    return title && title->menu() ? title->menu()->actions() : QList<QAction *>();
+}
+
+QList<QAction *> allItems(const TMainForm &w)
+{
+    return {w.NewItem, w.EditItem,    w.PropItem,   w.N3,         w.DelItem, w.N6,
+            w.ExitItem, w.ByTitleItem, w.ByPercItem, w.ByDateItem, w.N5};
+}
+
+void writeTwoRecords(const ProgramFolder &folder)
+{
+    folder.writeRecord(QStringLiteral("45000.5"),
+                       settingsFile(QStringLiteral("Река"), QStringLiteral("2 - Яркий сон"),
+                                    QStringLiteral("2023-03-04 05:06:07")),
+                       QByteArrayLiteral("Я плыл по реке.\r\nВода была тёплой."));
+    folder.writeRecord(QStringLiteral("44000.25"),
+                       settingsFile(QStringLiteral("Горы"), QStringLiteral("1 - Обычный сон"),
+                                    QStringLiteral("2020-01-02")),
+                       QByteArrayLiteral("Горы."));
+}
+
+} // namespace
+
+class TestWindowStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyJournal_data();
+    void emptyJournal();
+    void journalWithRecords();
+
+    void menuItems_data();
+    void menuItems();
+    void menusHoldNothingElse();
+    void keysAreDistinct();
+
+    void hintCoversPanels_data();
+    void hintCoversPanels();
+
+    void escMinimises_data();
+    void escMinimises();
+    void f10Closes_data();
+    void f10Closes();
+
+private:
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void TestWindowStartup::initTestCase()
+{
+    QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
+             "run with LANG=C LC_ALL=C, as the test's CMake settings do");
+}
+
+void TestWindowStartup::init()
+{
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void TestWindowStartup::cleanup()
+{
+    const QString problems = watcher->problems();
+    watcher.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestWindowStartup::emptyJournal_data()
+{
+    QTest::addColumn<bool>("hasDataFolder");
+    QTest::newRow("empty data folder") << true;
+    QTest::newRow("no data folder") << false;
+}
+
+void TestWindowStartup::emptyJournal()
+{
+    QFETCH(bool, hasDataFolder);
+    ProgramFolder folder(hasDataFolder ? ProgramFolder::WithDataFolder : ProgramFolder::WithoutDataFolder);
+    QVERIFY(folder.isValid());
+    QCOMPARE(QFileInfo(folder.dataPath()).isDir(), hasDataFolder);
+
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    QVERIFY(QFileInfo(folder.dataPath()).isDir());
+    QCOMPARE(folder.dataFiles(), QStringList());
+    QCOMPARE(w->List->model()->rowCount(), 0);
+    QVERIFY(!w->List->currentIndex().isValid());
+
+    QCOMPARE(w->editorText(), QString());
+    QVERIFY(w->Editor->isReadOnly());
+    const QPalette app = QApplication::palette();
+    QVERIFY(app.color(QPalette::Base) != app.color(QPalette::Button));
+    QCOMPARE(w->Editor->palette().color(QPalette::Base), app.color(QPalette::Button));
+    QCOMPARE(w->List->palette().color(QPalette::Base), app.color(QPalette::Base));
+
+    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 0"));
+    QVERIFY(w->CountPanel->isVisible());
+    QCOMPARE(w->Bar->currentMessage(), QString());
+
+    QVERIFY(!w->DelItem->isEnabled());
+    QVERIFY(!w->PropItem->isEnabled());
+    QVERIFY(!w->EditItem->isEnabled());
+    for (QAction *other : {w->NewItem, w->N3, w->N6, w->ExitItem, w->ByTitleItem, w->ByPercItem, w->ByDateItem, w->N5})
+        QVERIFY2(other->isEnabled(), qPrintable(other->text()));
+    QVERIFY(w->ByDateItem->isChecked());
+
+    // The keys of the disabled items do nothing at all.
+    for (const int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F8})
+        pressKey(key);
+    QVERIFY(!w->isEditing());
+    QVERIFY(w->Editor->isReadOnly());
+    QCOMPARE(w->List->model()->rowCount(), 0);
+    QCOMPARE(watcher->seen().size(), 0);
+    QCOMPARE(folder.dataFiles(), QStringList());
+}
+
+void TestWindowStartup::journalWithRecords()
+{
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    QCOMPARE(w->windowTitle(), QStringLiteral("Morvanta"));
+    QCOMPARE(w->List->model()->rowCount(), 2);
+    // Newest first, the first row focused, selected and shown.
+    QCOMPARE(currentTitle(*w), QStringLiteral("Река"));
+    QCOMPARE(w->List->currentIndex().row(), 0);
+    QCOMPARE(selectedTitles(*w), QStringList{QStringLiteral("Река")});
+    QCOMPARE(QApplication::focusWidget(), w->List);
+    QCOMPARE(w->editorText(), QStringLiteral("Я плыл по реке.\nВода была тёплой."));
+    QCOMPARE(w->TextPanel->text(), QStringLiteral(" Символов в тексте: 34"));
+    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 2"));
+    QVERIFY(w->CountPanel->isVisible());
+    QVERIFY(w->TextPanel->isVisible());
+
+    QVERIFY(!w->isEditing());
+    QVERIFY(w->Editor->isReadOnly());
+    QCOMPARE(w->Editor->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    for (QAction *a : allItems(*w))
+        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+    QVERIFY(w->ByDateItem->isChecked());
+    QVERIFY(!w->ByTitleItem->isChecked());
+    QVERIFY(!w->ByPercItem->isChecked());
+
+    // Looking is not changing: start-up writes nothing.
+    QCOMPARE(folder.dataFiles(), (QStringList{QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
+                                              QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")),
+             std::optional(QByteArrayLiteral("Я плыл по реке.\r\nВода была тёплой.")));
+}
+
+void TestWindowStartup::menuItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("hint");
+
+    const auto row = [](const char *name, const char *menu, int position, const QString &caption,
+                        const QKeySequence &key, const QString &hint) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(menu) << position << caption
+                            << key << hint;
+    };
+    const QKeySequence none;
+    row("FileItem", "MainMenu", 0, QStringLiteral("Запись"), none, QString());
+    row("NewItem", "FileItem", 0, QStringLiteral("Добавить"), Qt::Key_F1, QStringLiteral("Добавить новую запись"));
+    row("EditItem", "FileItem", 1, QStringLiteral("Править/Сохранить"), Qt::Key_F2,
+        QStringLiteral("Переключить режим промотр/редактирование"));
+    row("PropItem", "FileItem", 2, QStringLiteral("Свойства"), Qt::Key_F4,
+        QStringLiteral("Вызвать окно изменения свойств записи"));
+    row("N3", "FileItem", 3, QStringLiteral("Копировать"), Qt::Key_F5,
+        QStringLiteral("Скопировать текст записи в буфер обмена"));
+    row("DelItem", "FileItem", 4, QStringLiteral("Удалить"), Qt::Key_F8, QStringLiteral("Удалить активную запись"));
+    row("N1", "FileItem", 5, QStringLiteral("-"), none, QString());
+    row("N6", "FileItem", 6, QStringLiteral("Шухер!"), Qt::Key_Escape, QStringLiteral("Свернуться от посторонних глаз"));
+    row("N7", "FileItem", 7, QStringLiteral("-"), none, QString());
+    row("ExitItem", "FileItem", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
+    row("N2", "MainMenu", 1, QStringLiteral("Упорядочить"), none, QString());
+    row("ByTitleItem", "N2", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+        QStringLiteral("Упорядочить список записей по названию"));
+    row("ByPercItem", "N2", 1, QStringLiteral("По осознанности"), QKeySequence(Qt::CTRL | Qt::Key_F2),
+        QStringLiteral("Упорядочить список записей по осознанности"));
+    row("ByDateItem", "N2", 2, QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+        QStringLiteral("Упорядочить список записей по дате"));
+    row("N4", "MainMenu", 2, QStringLiteral("Справка"), none, QString());
+    row("N5", "N4", 0, QStringLiteral("О программе"), none,
+        QStringLiteral("Показать информацию о версиии программы и разработчике"));
+}
+
+void TestWindowStartup::menuItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, menu);
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, hint);
+
+    ProgramFolder folder;
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    QAction *a = item(*w, name);
+    QVERIFY(a);
+    const QList<QAction *> items = itemsOf(*w, menu);
+    QVERIFY(position < items.size());
+    QCOMPARE(items.at(position), a);
+    if (caption == u"-") {
+        QVERIFY(a->isSeparator());
+        return;
+    }
+    QVERIFY(!a->isSeparator());
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->shortcuts(), key.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{key});
+    QCOMPARE(a->statusTip(), hint);
+    QCOMPARE(a->isCheckable(), name.startsWith(u"By"));
+}
+
+void TestWindowStartup::menusHoldNothingElse()
+{
+    ProgramFolder folder;
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(itemsOf(*w, QStringLiteral("MainMenu")).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("FileItem")).size(), 9);
+    QCOMPARE(itemsOf(*w, QStringLiteral("N2")).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("N4")).size(), 1);
+}
+
+void TestWindowStartup::keysAreDistinct()
+{
+    ProgramFolder folder;
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    // Any action of the window, menu or not, could take a key from an item.
+    std::map<QString, QString> owner;
+    const QList<QAction *> actions = w->findChildren<QAction *>();
+    for (const QAction *a : actions) {
+        for (const QKeySequence &key : a->shortcuts()) {
+            const QString text = key.toString(QKeySequence::PortableText);
+            const auto [at, added] = owner.emplace(text, a->text());
+            QVERIFY2(added, qPrintable(QStringLiteral("%1 is taken by %2 and %3").arg(text, at->second, a->text())));
+        }
+    }
+    QCOMPARE(owner.size(), size_t(10));
+}
+
+void TestWindowStartup::hintCoversPanels_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("status tip event") << false;
+    QTest::newRow("item highlighted in the open menu") << true;
+}
+
+void TestWindowStartup::hintCoversPanels()
+{
+    QFETCH(bool, fromMenu);
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    const QString count = w->CountPanel->text();
+    const QString chars = w->TextPanel->text();
+    QVERIFY(!count.isEmpty());
+    QVERIFY(!chars.isEmpty());
+
+    const QString hint = QStringLiteral("Вызвать окно изменения свойств записи");
+    QMenu *menu = w->FileItem;
+    if (fromMenu) {
+        QMenuBar *bar = w->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseMove(menu, menu->actionGeometry(w->PropItem).center());
+    } else {
+        QStatusTipEvent tip(hint);
+        QApplication::sendEvent(w.get(), &tip);
+    }
+    QTRY_COMPARE(w->Bar->currentMessage(), hint);
+    QVERIFY(!w->CountPanel->isVisible());
+    QVERIFY(!w->TextPanel->isVisible());
+
+    if (fromMenu) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        // Esc closed the menu; it is not the window's Esc.
+        QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+    } else {
+        QStatusTipEvent cleared{QString()};
+        QApplication::sendEvent(w.get(), &cleared);
+    }
+    QTRY_COMPARE(w->Bar->currentMessage(), QString());
+    QVERIFY(w->CountPanel->isVisible());
+    QVERIFY(w->TextPanel->isVisible());
+    QCOMPARE(w->CountPanel->text(), count);
+    QCOMPARE(w->TextPanel->text(), chars);
+}
+
+void TestWindowStartup::escMinimises_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("list has the focus") << QStringLiteral("list");
+    QTest::newRow("pane has the focus") << QStringLiteral("pane");
+    QTest::newRow("pane in edit mode") << QStringLiteral("edit");
+}
+
+void TestWindowStartup::escMinimises()
+{
+    QFETCH(QString, where);
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    const std::optional<QByteArray> stored = folder.readFile(QStringLiteral("Data/45000.5.txt"));
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    const bool editing = where == u"edit";
+    if (where == u"pane")
+        w->Editor->setFocus();
+    if (editing) {
+        pressKey(Qt::Key_F2);
+        QVERIFY(w->isEditing());
+        QTest::keyClicks(w->Editor, QStringLiteral("unsaved "));
+    }
+    QCOMPARE(QApplication::focusWidget(), where == u"list" ? static_cast<QWidget *>(w->List) : w->Editor);
+    const QString text = w->editorText();
+
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(w->windowState() & Qt::WindowMinimized);
+    QCOMPARE(watcher->seen().size(), 0);
+
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->isEditing(), editing);
+    QCOMPARE(w->Editor->isReadOnly(), !editing);
+    QCOMPARE(w->editorText(), text);
+    if (editing)
+        QVERIFY(text.startsWith(QStringLiteral("unsaved ")));
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), stored);
+}
+
+void TestWindowStartup::f10Closes_data()
+{
+    QTest::addColumn<bool>("paneFocused");
+    QTest::newRow("list has the focus") << false;
+    QTest::newRow("pane has the focus") << true;
+}
+
+void TestWindowStartup::f10Closes()
+{
+    QFETCH(bool, paneFocused);
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    if (paneFocused)
+        w->Editor->setFocus();
+
+    pressKey(Qt::Key_F10);
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(watcher->seen().size(), 0);
+    QVERIFY(!w->menuBar()->activeAction());
+    QCOMPARE(folder.dataFiles().size(), 4);
+}
+
+QTEST_MAIN(TestWindowStartup)
+#include "window_startup.moc"

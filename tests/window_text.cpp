@@ -1,0 +1,161 @@
+// The text pane in view mode: the focused record's text and its character
+// count follow clicks and arrow keys.
+
+#include "datetext.h"
+#include "mainform.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <optional>
+
+using namespace windowtest;
+
+namespace {
+
+QString charsPanel(int count)
+{
+    return QStringLiteral(" Символов в тексте: ") + QString::number(count);
+}
+
+} // namespace
+
+class TestWindowText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void shownText_data();
+    void shownText();
+    void arrowKeysWalkTheList();
+
+private:
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void TestWindowText::initTestCase()
+{
+    QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
+             "run with LANG=C LC_ALL=C, as the test's CMake settings do");
+}
+
+void TestWindowText::init()
+{
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void TestWindowText::cleanup()
+{
+    const QString problems = watcher->problems();
+    watcher.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestWindowText::shownText_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("one line") << std::optional(QByteArrayLiteral("abc")) << QStringLiteral("abc") << 3;
+    QTest::newRow("CR LF") << std::optional(QByteArrayLiteral("ab\r\ncd")) << QStringLiteral("ab\ncd") << 6;
+    QTest::newRow("lone LF") << std::optional(QByteArrayLiteral("ab\ncd")) << QStringLiteral("ab\ncd") << 6;
+    QTest::newRow("lone CR") << std::optional(QByteArrayLiteral("ab\rcd")) << QStringLiteral("ab\ncd") << 6;
+    QTest::newRow("blank line") << std::optional(QByteArrayLiteral("a\r\n\r\nb")) << QStringLiteral("a\n\nb") << 6;
+    QTest::newRow("ends with a line break") << std::optional(QByteArrayLiteral("ab\r\n")) << QStringLiteral("ab\n")
+                                            << 4;
+    QTest::newRow("Cyrillic counts characters, not bytes")
+        << std::optional(QByteArrayLiteral("Сон")) << QStringLiteral("Сон") << 3;
+    QTest::newRow("Windows-1251") << std::optional(QByteArrayLiteral("\xd1\xee\xed")) << QStringLiteral("Сон") << 3;
+    QTest::newRow("NUL ends the text") << std::optional(QByteArray("ab\0cd", 5)) << QStringLiteral("ab") << 2;
+    QTest::newRow("empty file") << std::optional(QByteArray()) << QString() << 0;
+    // Never the previous record's text under this one's title.
+    QTest::newRow("no text file") << std::optional<QByteArray>() << QString() << 0;
+}
+
+void TestWindowText::shownText()
+{
+    QFETCH(std::optional<QByteArray>, file);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+
+    ProgramFolder folder;
+    folder.writeRecord(QStringLiteral("45000.1"),
+                       settingsFile(QStringLiteral("Первый"), QStringLiteral("1 - Обычный сон"),
+                                    QStringLiteral("2024-05-06 07:08:09")),
+                       QByteArrayLiteral("Прежний текст"));
+    folder.writeRecord(QStringLiteral("45000.2"),
+                       settingsFile(QStringLiteral("Второй"), QStringLiteral("1 - Обычный сон"),
+                                    QStringLiteral("2024-05-05")),
+                       file);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Первый"));
+    QCOMPARE(w->editorText(), QStringLiteral("Прежний текст"));
+    QCOMPARE(w->TextPanel->text(), charsPanel(13));
+
+    clickRow(*w, 1);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Второй"));
+    QCOMPARE(w->editorText(), text);
+    QCOMPARE(w->TextPanel->text(), charsPanel(count));
+
+    pressKey(Qt::Key_Up);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Первый"));
+    QCOMPARE(w->editorText(), QStringLiteral("Прежний текст"));
+    QCOMPARE(w->TextPanel->text(), charsPanel(13));
+
+    pressKey(Qt::Key_Down);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Второй"));
+    QCOMPARE(w->editorText(), text);
+    QCOMPARE(w->TextPanel->text(), charsPanel(count));
+
+    // Showing is not editing, and reading writes nothing.
+    QVERIFY(!w->isEditing());
+    QVERIFY(w->Editor->isReadOnly());
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.2.txt")), file);
+    QCOMPARE(folder.dataFiles().size(), file ? 4 : 3);
+}
+
+void TestWindowText::arrowKeysWalkTheList()
+{
+    ProgramFolder folder;
+    const QString titles[] = {QStringLiteral("Утро"), QStringLiteral("День"), QStringLiteral("Вечер")};
+    const QString texts[] = {QStringLiteral("Рассвет"), QStringLiteral("Полдень\r\nЖара"), QString()};
+    for (int i = 0; i < 3; ++i) {
+        folder.writeRecord(QStringLiteral("4500%1").arg(i),
+                           settingsFile(titles[i], QStringLiteral("2 - Яркий сон"),
+                                        QStringLiteral("2024-01-%1").arg(20 - i)),
+                           texts[i].toUtf8());
+    }
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    const auto shown = [&w] { return QStringList{currentTitle(*w), w->editorText(), w->TextPanel->text()}; };
+    const QStringList first = {titles[0], QStringLiteral("Рассвет"), charsPanel(7)};
+    const QStringList second = {titles[1], QStringLiteral("Полдень\nЖара"), charsPanel(13)};
+    const QStringList third = {titles[2], QString(), charsPanel(0)};
+    QCOMPARE(shown(), first);
+    pressKey(Qt::Key_Down);
+    QCOMPARE(shown(), second);
+    pressKey(Qt::Key_Down);
+    QCOMPARE(shown(), third);
+    pressKey(Qt::Key_Down);
+    QCOMPARE(shown(), third);
+    pressKey(Qt::Key_Home);
+    QCOMPARE(shown(), first);
+    pressKey(Qt::Key_End);
+    QCOMPARE(shown(), third);
+    pressKey(Qt::Key_Up);
+    QCOMPARE(shown(), second);
+}
+
+QTEST_MAIN(TestWindowText)
+#include "window_text.moc"
