@@ -138,7 +138,10 @@ QString fieldText(std::optional<QByteArrayView> raw)
 
 QString storedForm(const QString &value)
 {
-    return singleLine(value);
+    // Through the same cut as reading, so that a row filled from this shows
+    // what the file gives back after a reload, even for an overlong value.
+    const QByteArray bytes = encoding::encode(singleLine(value));
+    return fieldText(QByteArrayView(bytes));
 }
 
 QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+// Readable failure messages for Qt strings in GoogleTest output.
+void PrintTo(const QString &text, std::ostream *os);
+void PrintTo(const QByteArray &bytes, std::ostream *os);
+
+namespace unit {
+
+// Small file helpers for test fixtures. They throw std::runtime_error when the
+// fixture cannot be built, so a broken set-up never passes for a result.
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+void makeFolder(const QString &path);
+void makeFifo(const QString &path);
+void makeSymlink(const QString &target, const QString &link);
+// Makes a sparse file of the given size, so a huge file costs no disk.
+void makeSparseFile(const QString &path, qint64 size);
+
+// Every name in a folder, hidden ones included, sorted.
+QStringList entryNames(const QString &folder);
+
+// The inode of a path, to tell "replaced" from "left alone".
+quint64 inodeOf(const QString &path);
+
+// Runs body in a forked child whose files cannot grow past limitBytes (the
+// way a full disk looks to a writer) and returns what it reported: "ok" when
+// body returned, the message of an AppError it threw, or a description of
+// anything else that happened to the child.
+std::string runWithFileSizeLimit(qint64 limitBytes, const std::function<void()> &body);
+
+} // namespace unit
