@@ -268,6 +268,10 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Filters see the clicks on a disabled list too; during an edit one
+    // would reload the pane over the unsaved text.
+    if (!List->isEnabled())
+        return QMainWindow::eventFilter(watched, event);
     if (watched == List && event->type() == QEvent::KeyRelease)
         ListKeyUp();
     else if (watched == List->viewport() && event->type() == QEvent::MouseButtonRelease
@@ -396,7 +400,11 @@ void TMainForm::loadTextQuietly()
 
 void TMainForm::showText(const QString &text)
 {
-    Editor->setPlainText(text);
+    // Every key released in the list shows the text again: the text already
+    // on screen keeps its selection (the one the copy command just made) and
+    // its scroll position.
+    if (text != editorText())
+        Editor->setPlainText(text);
     TextPanel->setText(kCharsPrefix + QString::number(characterCount(text)));
 }
 
@@ -452,6 +460,9 @@ void TMainForm::BeginEdit()
     NewItem->setEnabled(false);
     PropItem->setEnabled(false);
     showText(text.text);
+    // The edit starts from the saved text, with nothing of an earlier edit to
+    // undo.
+    Editor->document()->clearUndoRedoStacks();
     editedRecord = record;
     EditMode = true;
     List->setEnabled(false);
