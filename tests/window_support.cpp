@@ -208,6 +208,25 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
+void typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            return;
+        if (c == u'\n')
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+bool reactivate(QWidget &window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 void clickRow(TMainForm &window, int row)
 {
     const QRect cell = window.List->visualRect(window.List->model()->index(row, 0));

@@ -111,6 +111,13 @@ std::unique_ptr<TMainForm> openWindow(const ProgramFolder &folder);
 
 // A key pressed and released as the keyboard does it: to the focused widget.
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Text typed into the focused widget, any character included; a line break
+// is the Return key.
+void typeText(const QString &text);
+// Makes the window active again, as the window manager does when a box it
+// opened closes (the offscreen platform leaves no window active then); false
+// when it does not become active.
+bool reactivate(QWidget &window);
 
 // A left click in the middle of a row of the list.
 void clickRow(TMainForm &window, int row);

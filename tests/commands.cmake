@@ -1,0 +1,13 @@
+# The commands that change the journal, driven through the main window on the
+# offscreen platform as the user drives them.
+
+# The C locale gives the plainest date texts, which the tests spell out.
+set(commands_environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C")
+
+# window_support comes from window.cmake.
+foreach(area edit properties records)
+    qt_add_executable(commands_${area}_test commands_${area}.cpp)
+    target_link_libraries(commands_${area}_test PRIVATE window_support morvanta_app Qt6::Test)
+    add_test(NAME commands_${area} COMMAND commands_${area}_test)
+    set_tests_properties(commands_${area} PROPERTIES ENVIRONMENT "${commands_environment}" TIMEOUT 120)
+endforeach()

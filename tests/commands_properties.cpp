@@ -1,0 +1,366 @@
+// The properties dialog opened with F4 and the About dialog opened from its
+// menu item, driven through the main window as the user drives them.
+
+#include "window_support.h"
+
+#include "aboutform.h"
+#include "mainform.h"
+#include "propform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace windowtest;
+
+namespace {
+
+const QString kStamp = QStringLiteral("45000.5");
+const QString kFirst = QStringLiteral("1 - Обычный сон");
+const QString kSecond = QStringLiteral("2 - Яркий сон");
+const QString kThird = QStringLiteral("3 - Смутное осознание");
+
+enum class Closing { Button, Enter, CloseBox };
+
+// What the dialog showed when it opened.
+struct Opened
+{
+    bool found = false;
+    QString title;
+    QString date;
+    QString awareness;
+    bool titleHasFocus = false;
+};
+
+Opened look(QWidget *modal)
+{
+    Opened seen;
+    auto *form = qobject_cast<TPropForm *>(modal);
+    if (!form)
+        return seen;
+    (void)QTest::qWaitForWindowActive(form);
+    seen.found = true;
+    seen.title = form->TitleEdit->text();
+    seen.date = form->DateEdit->text();
+    seen.awareness = form->selectedAwareness();
+    seen.titleHasFocus = QApplication::focusWidget() == form->TitleEdit;
+    return seen;
+}
+
+void close(QWidget *modal, Closing how)
+{
+    auto *form = qobject_cast<TPropForm *>(modal);
+    switch (how) {
+    case Closing::Button:
+        if (form)
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        break;
+    case Closing::Enter:
+        pressKey(Qt::Key_Return);
+        break;
+    case Closing::CloseBox:
+        modal->close();
+        break;
+    }
+}
+
+void retype(const QString &text)
+{
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeText(text);
+}
+
+} // namespace
+
+class PropertiesCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void propertiesAreStored_data();
+    void propertiesAreStored();
+    void changedRowKeepsItsPlace();
+    void unknownAwarenessStoresTheFirstOption_data();
+    void unknownAwarenessStoresTheFirstOption();
+    void writeFailureKeepsTheRow_data();
+    void writeFailureKeepsTheRow();
+    void aboutOpensFromItsMenuItem_data();
+    void aboutOpensFromItsMenuItem();
+
+private:
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void PropertiesCommandsTest::init()
+{
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void PropertiesCommandsTest::cleanup()
+{
+    QCOMPARE(watcher->problems(), QString());
+    QCOMPARE(watcher->pendingAnswers(), 0);
+    watcher.reset();
+}
+
+void PropertiesCommandsTest::propertiesAreStored_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("shownDate"); // in the row and the dialog
+    QTest::addColumn<QString>("shownAwareness"); // in the row
+    QTest::addColumn<QString>("selected"); // in the dialog
+    QTest::addColumn<QString>("stored"); // one row further down
+    QTest::addColumn<Closing>("closing");
+
+    const QByteArray full = settingsFile(QStringLiteral("Old title"), QStringLiteral("2 - ЯРКИЙ СОН"),
+                                         QStringLiteral("2021-03-04 05:06:07"));
+    // A record whose dialog never closed since it was added.
+    const QByteArray noAwareness = settingsFile({{QStringLiteral("Title"), QStringLiteral("Old title")},
+                                                 {QStringLiteral("Date"), QStringLiteral("2021-03-04 05:06:07")}});
+
+    // Keys go where they were first written: a file with the title alone
+    // gets the date before the awareness.
+    const QByteArray titleOnly = settingsFile({{QStringLiteral("Title"), QStringLiteral("Old title")}});
+    const QString date = QStringLiteral("2021-03-04 05:06:07");
+    const QString upper = QStringLiteral("2 - ЯРКИЙ СОН");
+
+    QTest::newRow("OK button") << full << date << upper << kSecond << kThird << Closing::Button;
+    QTest::newRow("Enter") << full << date << upper << kSecond << kThird << Closing::Enter;
+    QTest::newRow("close box") << full << date << upper << kSecond << kThird << Closing::CloseBox;
+    QTest::newRow("no awareness yet") << noAwareness << date << QStringLiteral("?") << kFirst << kSecond
+                                      << Closing::Enter;
+    QTest::newRow("title alone") << titleOnly << QStringLiteral("?") << QStringLiteral("?") << kFirst << kSecond
+                                 << Closing::Enter;
+}
+
+void PropertiesCommandsTest::propertiesAreStored()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, shownDate);
+    QFETCH(QString, shownAwareness);
+    QFETCH(QString, selected);
+    QFETCH(QString, stored);
+    QFETCH(Closing, closing);
+
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, settings, QByteArray("text"));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    QCOMPARE(columnTexts(*window, 1), QStringList(shownAwareness));
+
+    const QString newTitle = QStringLiteral("Полёт над  городом ");
+    const QString newDate = QStringLiteral("2022-01-02 03:04:05");
+    Opened seen;
+    watcher->answer([&](QWidget *modal) {
+        seen = look(modal);
+        retype(newTitle);
+        pressKey(Qt::Key_Tab); // the awareness list
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Tab); // OK
+        pressKey(Qt::Key_Tab); // the date
+        retype(newDate);
+        close(modal, closing);
+    });
+    pressKey(Qt::Key_F4);
+
+    QVERIFY(seen.found);
+    QCOMPARE(seen.title, QStringLiteral("Old title"));
+    QCOMPARE(seen.date, shownDate);
+    QCOMPARE(seen.awareness, selected);
+    QVERIFY(seen.titleHasFocus);
+
+    // The title's outer spaces are kept by quoting it.
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")),
+             std::optional(QByteArray("[Dream]\r\n"
+                                      "Title=\""
+                                      + newTitle.toUtf8()
+                                      + "\"\r\n"
+                                        "Date="
+                                      + newDate.toUtf8()
+                                      + "\r\n"
+                                        "Perception="
+                                      + stored.toUtf8() + "\r\n")));
+    QCOMPARE(columnTexts(*window, 0), QStringList(newTitle));
+    QCOMPARE(columnTexts(*window, 1), QStringList(stored));
+    QCOMPARE(columnTexts(*window, 2), QStringList(newDate));
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(QByteArray("text")));
+    QVERIFY(!window->isEditing());
+}
+
+void PropertiesCommandsTest::changedRowKeepsItsPlace()
+{
+    ProgramFolder folder;
+    folder.writeRecord(QStringLiteral("1"),
+                       settingsFile(QStringLiteral("Alpha"), kFirst, QStringLiteral("2020-01-01")));
+    folder.writeRecord(QStringLiteral("2"), settingsFile(QStringLiteral("Beta"), kFirst, QStringLiteral("2021-01-01")));
+    folder.writeRecord(QStringLiteral("3"),
+                       settingsFile(QStringLiteral("Gamma"), kFirst, QStringLiteral("2022-01-01")));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    pressKey(Qt::Key_F1, Qt::ControlModifier);
+    QCOMPARE(columnTexts(*window, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+    clickRow(*window, 0);
+
+    watcher->answer([](QWidget *modal) {
+        retype(QStringLiteral("Zulu"));
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Tab);
+        retype(QStringLiteral("2023-01-01"));
+        close(modal, Closing::Enter);
+    });
+    pressKey(Qt::Key_F4);
+    QVERIFY(reactivate(*window));
+
+    QCOMPARE(columnTexts(*window, 0), QStringList({"Zulu", "Beta", "Gamma"}));
+    QCOMPARE(currentTitle(*window), QStringLiteral("Zulu"));
+    // The next sort sees the new texts.
+    pressKey(Qt::Key_F1, Qt::ControlModifier);
+    QCOMPARE(columnTexts(*window, 0), QStringList({"Beta", "Gamma", "Zulu"}));
+    pressKey(Qt::Key_F3, Qt::ControlModifier);
+    QCOMPARE(columnTexts(*window, 0), QStringList({"Zulu", "Gamma", "Beta"}));
+}
+
+void PropertiesCommandsTest::unknownAwarenessStoresTheFirstOption_data()
+{
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("not among the options") << true << kFirst;
+    QTest::newRow("no awareness list") << false << QStringLiteral("Список не найден или пуст!");
+}
+
+void PropertiesCommandsTest::unknownAwarenessStoresTheFirstOption()
+{
+    QFETCH(bool, withList);
+    QFETCH(QString, first);
+
+    ProgramFolder folder;
+    if (!withList)
+        QVERIFY(QFile::remove(folder.path(QStringLiteral("Perception.txt"))));
+    folder.writeRecord(
+        kStamp, settingsFile(QStringLiteral("Сон"), QStringLiteral("7 - Нет такого"), QStringLiteral("2021-03-04")));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+
+    Opened seen;
+    watcher->answer([&seen](QWidget *modal) {
+        seen = look(modal);
+        close(modal, Closing::Enter);
+    });
+    pressKey(Qt::Key_F4);
+
+    QVERIFY(seen.found);
+    QCOMPARE(seen.awareness, first);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")),
+             std::optional(settingsFile(QStringLiteral("Сон"), first, QStringLiteral("2021-03-04"))));
+    QCOMPARE(columnTexts(*window, 1), QStringList(first));
+}
+
+void PropertiesCommandsTest::writeFailureKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("settingsIsFolder"); // or else the data folder goes while the dialog is open
+
+    QTest::newRow("data folder replaced by a file") << false;
+    QTest::newRow("settings path is a folder") << true;
+}
+
+void PropertiesCommandsTest::writeFailureKeepsTheRow()
+{
+    QFETCH(bool, settingsIsFolder);
+
+    ProgramFolder folder;
+    const QByteArray settings = settingsFile(QStringLiteral("Old title"), kSecond, QStringLiteral("2021-03-04"));
+    if (settingsIsFolder) {
+        QVERIFY(QDir().mkdir(folder.dataPath() + QStringLiteral("45000.5.ini")));
+        folder.writeFile(QStringLiteral("Data/45000.5.txt"), QByteArray("text"));
+    } else {
+        folder.writeRecord(kStamp, settings, QByteArray("text"));
+    }
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    const QStringList before[] = {columnTexts(*window, 0), columnTexts(*window, 1), columnTexts(*window, 2)};
+
+    const QString moved = folder.path(QStringLiteral("Data-moved"));
+    watcher->answer([&](QWidget *modal) {
+        retype(QStringLiteral("New title"));
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Down);
+        if (!settingsIsFolder) {
+            QDir().rename(folder.path(QStringLiteral("Data")), moved);
+            folder.writeFile(QStringLiteral("Data"), QByteArray("not a folder"));
+        }
+        close(modal, Closing::Enter);
+    });
+    watcher->answer(QMessageBox::Ok);
+    pressKey(Qt::Key_F4);
+
+    QCOMPARE(watcher->seen().size(), 2);
+    const ModalBox error = watcher->seen().constLast();
+    QCOMPARE(error.caption, QStringLiteral("Morvanta"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.text,
+             QStringLiteral("Unable to write to %1.").arg(folder.dataPath() + QStringLiteral("45000.5.ini")));
+    QCOMPARE(columnTexts(*window, 0), before[0]);
+    QCOMPARE(columnTexts(*window, 1), before[1]);
+    QCOMPARE(columnTexts(*window, 2), before[2]);
+    if (settingsIsFolder) {
+        QVERIFY(QFileInfo(folder.dataPath() + QStringLiteral("45000.5.ini")).isDir());
+    } else {
+        QFile kept(moved + QStringLiteral("/45000.5.ini"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), settings);
+        QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
+    }
+}
+
+void PropertiesCommandsTest::aboutOpensFromItsMenuItem_data()
+{
+    QTest::addColumn<bool>("editing");
+
+    QTest::newRow("view mode") << false;
+    QTest::newRow("edit mode") << true;
+}
+
+void PropertiesCommandsTest::aboutOpensFromItsMenuItem()
+{
+    QFETCH(bool, editing);
+
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, settingsFile(QStringLiteral("Сон"), kFirst, QStringLiteral("2021-03-04")),
+                       QByteArray("text"));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    if (editing)
+        pressKey(Qt::Key_F2);
+
+    bool stayedAfterEsc = false;
+    watcher->answer([&stayedAfterEsc](QWidget *modal) {
+        (void)QTest::qWaitForWindowActive(modal);
+        pressKey(Qt::Key_Escape);
+        QTest::qWait(20);
+        stayedAfterEsc = modal->isVisible() && QApplication::activeModalWidget() == modal;
+        pressKey(Qt::Key_Return);
+    });
+    QVERIFY(clickMenuItem(*window, window->N5));
+    QVERIFY(QTest::qWaitFor([this] { return watcher->pendingAnswers() == 0 && !QApplication::activeModalWidget(); }));
+
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("TAboutForm"));
+    QCOMPARE(watcher->seen().constFirst().caption, QStringLiteral("О программе"));
+    QVERIFY(stayedAfterEsc);
+    QCOMPARE(window->isEditing(), editing);
+    QCOMPARE(window->editorText(), QStringLiteral("text"));
+}
+
+QTEST_MAIN(PropertiesCommandsTest)
+#include "commands_properties.moc"

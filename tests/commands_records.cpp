@@ -1,0 +1,580 @@
+// Adding records with F1 and deleting them with F8, driven through the main
+// window, and what the record commands do when no row has the focus.
+
+#include "window_support.h"
+
+#include "mainform.h"
+#include "propform.h"
+#include "stamp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+
+using namespace windowtest;
+
+namespace {
+
+const QString kFirst = QStringLiteral("1 - Обычный сон");
+const QString kSecond = QStringLiteral("2 - Яркий сон");
+const QRegularExpression kStampName(QStringLiteral("^(\\d+(?:\\.\\d+)?)\\.(ini|txt)$"));
+
+// Every file of the data folder with its bytes; folders read as "<folder>".
+std::map<QString, QByteArray> snapshot(const ProgramFolder &folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : folder.dataFiles()) {
+        const QString path = folder.dataPath() + name;
+        files[name] = QFileInfo(path).isDir()
+            ? QByteArray("<folder>")
+            : folder.readFile(QStringLiteral("Data/") + name).value_or("<unreadable>");
+    }
+    return files;
+}
+
+// Everything the user sees of the journal.
+struct Screen
+{
+    QStringList titles, awareness, dates;
+    QString current;
+    QString text;
+    QString count;
+    bool editing = false;
+    bool deleteEnabled = false;
+
+    static Screen of(const TMainForm &window)
+    {
+        return {columnTexts(window, 0), columnTexts(window, 1),    columnTexts(window, 2), currentTitle(window),
+                window.editorText(),    window.CountPanel->text(), window.isEditing(),     window.DelItem->isEnabled()};
+    }
+    friend bool operator==(const Screen &, const Screen &) = default;
+};
+
+char *toString(const Screen &s)
+{
+    return QTest::toString(QStringList{s.titles.join(u'|'), s.awareness.join(u'|'), s.dates.join(u'|'), s.current,
+                                       s.text, s.count, QString::number(s.editing), QString::number(s.deleteEnabled)}
+                               .join(u" / "));
+}
+
+// The date text of the C locale for a moment between two clock readings;
+// the time is left out at midnight.
+QStringList possibleDates(const QDateTime &from, const QDateTime &to)
+{
+    QStringList texts;
+    for (QDateTime t = from.addMSecs(-from.time().msec()); t <= to; t = t.addSecs(1))
+        texts << (t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                          : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return texts;
+}
+
+// What the properties dialog of a new record showed.
+struct NewDialog
+{
+    bool found = false;
+    QString title;
+    QString date;
+    QString awareness;
+    int awarenessRow = -1;
+    QStringList rowTitles;
+    QStringList rowAwareness;
+    std::map<QString, QByteArray> files;
+    QDateTime at;
+};
+
+} // namespace
+
+class RecordCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addToAnEmptyJournal();
+    void addInQuickSuccession();
+    void addSkipsTakenNames();
+    void addFailsToWrite_data();
+    void addFailsToWrite();
+    void deleteAnsweredNo();
+    void deleteAnsweredYes_data();
+    void deleteAnsweredYes();
+    void deleteFailureIsReported_data();
+    void deleteFailureIsReported();
+    void commandsNeedAFocusedRow_data();
+    void commandsNeedAFocusedRow();
+
+private:
+    // Answers the next properties dialog with Enter and records what it showed.
+    void answerNewRecord(NewDialog &seen);
+
+    std::unique_ptr<ModalWatcher> watcher;
+    const TMainForm *window = nullptr;
+    const ProgramFolder *folder = nullptr;
+};
+
+void RecordCommandsTest::init()
+{
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void RecordCommandsTest::cleanup()
+{
+    QCOMPARE(watcher->problems(), QString());
+    QCOMPARE(watcher->pendingAnswers(), 0);
+    watcher.reset();
+    window = nullptr;
+    folder = nullptr;
+}
+
+void RecordCommandsTest::answerNewRecord(NewDialog &seen)
+{
+    watcher->answer([this, &seen](QWidget *modal) {
+        seen.at = QDateTime::currentDateTime();
+        if (auto *form = qobject_cast<TPropForm *>(modal)) {
+            (void)QTest::qWaitForWindowActive(form);
+            seen.found = true;
+            seen.title = form->TitleEdit->text();
+            seen.date = form->DateEdit->text();
+            seen.awareness = form->selectedAwareness();
+            seen.awarenessRow = form->PercList->currentRow();
+        }
+        seen.rowTitles = columnTexts(*window, 0);
+        seen.rowAwareness = columnTexts(*window, 1);
+        seen.files = snapshot(*folder);
+        pressKey(Qt::Key_Return);
+    });
+}
+
+void RecordCommandsTest::addToAnEmptyJournal()
+{
+    ProgramFolder programFolder;
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    window = mainWindow.get();
+    folder = &programFolder;
+    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 0"));
+
+    NewDialog seen;
+    answerNewRecord(seen);
+    const QDateTime before = QDateTime::currentDateTime();
+    const double momentBefore = moment::fromDateTime(before);
+    pressKey(Qt::Key_F1);
+    const double momentAfter = moment::now();
+    QVERIFY(reactivate(*mainWindow));
+
+    QVERIFY(seen.found);
+    QVERIFY2(possibleDates(before, seen.at).contains(seen.date), qPrintable(seen.date));
+    const QString caption = QStringLiteral("Новая запись от ") + seen.date;
+    QCOMPARE(seen.title, caption);
+    QCOMPARE(seen.awareness, kFirst);
+    QCOMPARE(seen.awarenessRow, 0);
+
+    // While the dialog was open the row was there, and its settings file
+    // held the title and the date, its text file nothing.
+    QCOMPARE(seen.rowTitles, QStringList(caption));
+    QCOMPARE(seen.rowAwareness, QStringList(QStringLiteral("?")));
+    QCOMPARE(seen.files.size(), size_t(2));
+    const QString iniName = seen.files.begin()->first;
+    const QRegularExpressionMatch stamp = kStampName.match(iniName);
+    QVERIFY2(stamp.hasMatch() && stamp.captured(2) == QLatin1String("ini"), qPrintable(iniName));
+    const QString textName = stamp.captured(1) + QStringLiteral(".txt");
+    QCOMPARE(seen.files.at(iniName),
+             settingsFile({{QStringLiteral("Title"), caption}, {QStringLiteral("Date"), seen.date}}));
+    QCOMPARE(seen.files.at(textName), QByteArray());
+    // The name is the moment of the command.
+    const double named = stamp.captured(1).toDouble();
+    QVERIFY2(named >= momentBefore - moment::kMillisecond && named <= momentAfter + moment::kMillisecond,
+             qPrintable(stamp.captured(1)));
+
+    QCOMPARE(programFolder.dataFiles(), QStringList({iniName, textName}));
+    QCOMPARE(programFolder.readFile(QStringLiteral("Data/") + iniName),
+             std::optional(settingsFile(caption, kFirst, seen.date)));
+    QCOMPARE(programFolder.readFile(QStringLiteral("Data/") + textName), std::optional(QByteArray()));
+    QCOMPARE(columnTexts(*mainWindow, 0), QStringList(caption));
+    QCOMPARE(columnTexts(*mainWindow, 1), QStringList(kFirst));
+    QCOMPARE(columnTexts(*mainWindow, 2), QStringList(seen.date));
+    QCOMPARE(currentTitle(*mainWindow), caption);
+    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 1"));
+
+    QVERIFY(mainWindow->isEditing());
+    QVERIFY(!mainWindow->Editor->isReadOnly());
+    QVERIFY(!mainWindow->List->isEnabled());
+    QVERIFY(!mainWindow->NewItem->isEnabled());
+    QVERIFY(!mainWindow->DelItem->isEnabled());
+    QVERIFY(!mainWindow->PropItem->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), mainWindow->Editor);
+    QCOMPARE(mainWindow->editorText(), QString());
+
+    typeText(QStringLiteral("Сон про море\nконец"));
+    pressKey(Qt::Key_F2);
+    QVERIFY(!mainWindow->isEditing());
+    QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled() && mainWindow->EditItem->isEnabled());
+    QCOMPARE(programFolder.readFile(QStringLiteral("Data/") + textName),
+             std::optional(QStringLiteral("Сон про море\r\nконец").toUtf8()));
+    QCOMPARE(programFolder.dataFiles(), QStringList({iniName, textName}));
+}
+
+void RecordCommandsTest::addInQuickSuccession()
+{
+    ProgramFolder programFolder;
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    window = mainWindow.get();
+    folder = &programFolder;
+
+    constexpr int kCount = 3;
+    NewDialog seen[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        answerNewRecord(seen[i]);
+        pressKey(Qt::Key_F1);
+        QVERIFY(reactivate(*mainWindow));
+        QVERIFY(seen[i].found);
+        typeText(QString::number(i));
+        pressKey(Qt::Key_F2);
+    }
+
+    QCOMPARE(mainWindow->records()->rowCount(), kCount);
+    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 3"));
+    const QStringList names = programFolder.dataFiles();
+    QCOMPARE(names.size(), 2 * kCount);
+    QSet<QString> texts;
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = kStampName.match(name);
+        QVERIFY2(m.hasMatch(), qPrintable(name));
+        QVERIFY(names.contains(
+            m.captured(1) + (m.captured(2) == QLatin1String("ini") ? QStringLiteral(".txt") : QStringLiteral(".ini"))));
+        if (m.captured(2) == QLatin1String("txt"))
+            texts << QString::fromUtf8(programFolder.readFile(QStringLiteral("Data/") + name).value_or("?"));
+    }
+    // Every record kept its own text.
+    QCOMPARE(texts, QSet<QString>({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+void RecordCommandsTest::addSkipsTakenNames()
+{
+    ProgramFolder programFolder;
+    programFolder.writeRecord(QStringLiteral("45000.5"),
+                              settingsFile(QStringLiteral("Old one"), kSecond, QStringLiteral("2023-03-04")),
+                              QByteArray("old text"));
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    window = mainWindow.get();
+    folder = &programFolder;
+
+    // Every name of the next seconds is taken, by a text file alone (left by
+    // a record whose settings file went), which lists as nothing.
+    constexpr int kTakenMs = 5000;
+    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime end = start.addMSecs(kTakenMs);
+    for (int ms = 0; ms < kTakenMs; ++ms) {
+        const QString name = moment::stamp(moment::fromDateTime(start.addMSecs(ms)), u'.') + QStringLiteral(".txt");
+        programFolder.writeFile(QStringLiteral("Data/") + name, name.toLatin1());
+    }
+    const std::map<QString, QByteArray> before = snapshot(programFolder);
+
+    NewDialog seen;
+    answerNewRecord(seen);
+    pressKey(Qt::Key_F1);
+    QVERIFY(seen.found);
+    QVERIFY2(seen.at < end, "the taken names ran out before the command ran");
+
+    const std::map<QString, QByteArray> after = snapshot(programFolder);
+    QStringList added;
+    for (const auto &[name, bytes] : after) {
+        if (const auto old = before.find(name); old != before.end())
+            QVERIFY2(old->second == bytes, qPrintable(name + QStringLiteral(" was changed")));
+        else
+            added << name;
+    }
+    QCOMPARE(after.size(), before.size() + 2);
+    QCOMPARE(added.size(), 2);
+    const QRegularExpressionMatch ini = kStampName.match(added[0]);
+    QVERIFY(ini.hasMatch());
+    QCOMPARE(added, QStringList({ini.captured(1) + QStringLiteral(".ini"), ini.captured(1) + QStringLiteral(".txt")}));
+    QCOMPARE(after.at(added[1]), QByteArray());
+
+    // The new record is the newest, so it heads the list, focused.
+    QCOMPARE(columnTexts(*mainWindow, 0), QStringList({seen.title, QStringLiteral("Old one")}));
+    QCOMPARE(currentTitle(*mainWindow), seen.title);
+    QVERIFY(mainWindow->isEditing());
+}
+
+void RecordCommandsTest::addFailsToWrite_data()
+{
+    QTest::addColumn<bool>("withRecords"); // on a full disk, or else with a file where the data folder should be
+
+    QTest::newRow("empty journal, no data folder") << false;
+    QTest::newRow("journal on screen, disk full") << true;
+}
+
+void RecordCommandsTest::addFailsToWrite()
+{
+    QFETCH(bool, withRecords);
+
+    ProgramFolder programFolder(ProgramFolder::WithoutDataFolder);
+    if (withRecords) {
+        QVERIFY(QDir().mkdir(programFolder.path(QStringLiteral("Data"))));
+        programFolder.writeRecord(QStringLiteral("45000.5"),
+                                  settingsFile(QStringLiteral("Newer"), kSecond, QStringLiteral("2023-03-04")),
+                                  QByteArray("newer text"));
+        programFolder.writeRecord(QStringLiteral("44000.5"),
+                                  settingsFile(QStringLiteral("Older"), kFirst, QStringLiteral("2020-03-04")),
+                                  QByteArray("older text"));
+    } else {
+        programFolder.writeFile(QStringLiteral("Data"), QByteArray("not a folder"));
+    }
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    if (withRecords)
+        clickRow(*mainWindow, 1);
+    const Screen before = Screen::of(*mainWindow);
+    const auto files = withRecords ? snapshot(programFolder) : std::map<QString, QByteArray>();
+
+    watcher->answer(QMessageBox::Ok);
+    if (withRecords) {
+        // A short write is how a full disk looks to the writer; the signal
+        // would end the test program.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit full = oldLimit;
+        full.rlim_cur = 1;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        pressKey(Qt::Key_F1);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        pressKey(Qt::Key_F1);
+    }
+    QVERIFY(reactivate(*mainWindow));
+
+    QCOMPARE(watcher->seen().size(), 1);
+    const ModalBox error = watcher->seen().constFirst();
+    QCOMPARE(error.caption, QStringLiteral("Morvanta"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    const QRegularExpression message(QStringLiteral("^Unable to write to ")
+                                     + QRegularExpression::escape(programFolder.dataPath())
+                                     + QStringLiteral("\\d+(\\.\\d+)?\\.ini\\.$"));
+    QVERIFY2(message.match(error.text).hasMatch(), qPrintable(error.text));
+    // No row is left for a record that is not on disk, and the focus is back
+    // on the row that had it.
+    QCOMPARE(Screen::of(*mainWindow), before);
+    QCOMPARE(mainWindow->records()->rowCount(), withRecords ? 2 : 0);
+    QCOMPARE(mainWindow->PropItem->isEnabled(), withRecords);
+    QCOMPARE(mainWindow->EditItem->isEnabled(), withRecords);
+    QVERIFY(mainWindow->NewItem->isEnabled());
+    if (withRecords)
+        QVERIFY(snapshot(programFolder) == files);
+    else
+        QCOMPARE(programFolder.readFile(QStringLiteral("Data")), std::optional(QByteArray("not a folder")));
+}
+
+void RecordCommandsTest::deleteAnsweredNo()
+{
+    ProgramFolder programFolder;
+    programFolder.writeRecord(QStringLiteral("3"),
+                              settingsFile(QStringLiteral("Third"), kFirst, QStringLiteral("2022-01-01")),
+                              QByteArray("third"));
+    programFolder.writeRecord(QStringLiteral("2"),
+                              settingsFile(QStringLiteral("Second"), kFirst, QStringLiteral("2021-01-01")),
+                              QByteArray("second"));
+    programFolder.writeRecord(QStringLiteral("1"),
+                              settingsFile(QStringLiteral("First"), kFirst, QStringLiteral("2020-01-01")),
+                              QByteArray("first"));
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    clickRow(*mainWindow, 1);
+    const Screen before = Screen::of(*mainWindow);
+    const auto files = snapshot(programFolder);
+
+    watcher->answer(QMessageBox::No);
+    pressKey(Qt::Key_F8);
+
+    QCOMPARE(watcher->seen().size(), 1);
+    const ModalBox question = watcher->seen().constFirst();
+    QCOMPARE(question.caption, QStringLiteral("Удаление записи"));
+    QCOMPARE(question.text, QStringLiteral("Действительно удалить запись?"));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(Screen::of(*mainWindow), before);
+    QCOMPARE(before.current, QStringLiteral("Second"));
+    QVERIFY(snapshot(programFolder) == files);
+}
+
+void RecordCommandsTest::deleteAnsweredYes_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("withText");
+
+    QTest::newRow("one of three") << 3 << true;
+    QTest::newRow("one of three, its text file missing") << 3 << false;
+    QTest::newRow("the last record") << 1 << true;
+}
+
+void RecordCommandsTest::deleteAnsweredYes()
+{
+    QFETCH(int, records);
+    QFETCH(bool, withText);
+
+    // Stamp, title, text; newest first by date.
+    const std::map<QString, std::pair<QString, QByteArray>> all = {
+        {QStringLiteral("3"), {QStringLiteral("Third"), QByteArray("third text")}},
+        {QStringLiteral("2"), {QStringLiteral("Second"), QByteArray("second text")}},
+        {QStringLiteral("1"), {QStringLiteral("First"), QByteArray("first text")}},
+    };
+    const QString doomed = QStringLiteral("2");
+    ProgramFolder programFolder;
+    for (const auto &[stamp, record] : all) {
+        if (records == 1 && stamp != doomed)
+            continue;
+        std::optional<QByteArray> text = record.second;
+        if (stamp == doomed && !withText)
+            text.reset();
+        programFolder.writeRecord(stamp, settingsFile(record.first, kFirst, QStringLiteral("202%1-01-01").arg(stamp)),
+                                  text);
+    }
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    if (records > 1)
+        clickRow(*mainWindow, 1);
+    QCOMPARE(currentTitle(*mainWindow), QStringLiteral("Second"));
+
+    watcher->answer(QMessageBox::Yes);
+    pressKey(Qt::Key_F8);
+
+    QCOMPARE(watcher->seen().size(), 1); // the question, no error
+    QStringList left;
+    for (const auto &[stamp, record] : all)
+        if (records > 1 && stamp != doomed)
+            left << stamp + QStringLiteral(".ini") << stamp + QStringLiteral(".txt");
+    left.sort();
+    QCOMPARE(programFolder.dataFiles(), left);
+    QCOMPARE(mainWindow->records()->rowCount(), records - 1);
+    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: %1").arg(records - 1));
+    QVERIFY(!columnTexts(*mainWindow, 0).contains(QStringLiteral("Second")));
+
+    if (records > 1) {
+        QCOMPARE(columnTexts(*mainWindow, 0), QStringList({QStringLiteral("Third"), QStringLiteral("First")}));
+        // Whatever row took the focus shows its own text.
+        const QString current = currentTitle(*mainWindow);
+        for (const auto &[stamp, record] : all)
+            if (record.first == current)
+                QCOMPARE(mainWindow->editorText(), QString::fromLatin1(record.second));
+        QVERIFY(!current.isNull());
+        QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled()
+                && mainWindow->EditItem->isEnabled());
+        return;
+    }
+    // Nothing left: an empty grey pane and no record commands.
+    QCOMPARE(mainWindow->editorText(), QString());
+    QVERIFY(mainWindow->Editor->isReadOnly());
+    QCOMPARE(mainWindow->Editor->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(mainWindow->List->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QVERIFY(!mainWindow->DelItem->isEnabled());
+    QVERIFY(!mainWindow->PropItem->isEnabled());
+    QVERIFY(!mainWindow->EditItem->isEnabled());
+    QVERIFY(mainWindow->NewItem->isEnabled());
+    // The disabled commands' keys do nothing.
+    for (const int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F8})
+        pressKey(key);
+    QCOMPARE(watcher->seen().size(), 1);
+    QVERIFY(!mainWindow->isEditing());
+}
+
+void RecordCommandsTest::deleteFailureIsReported_data()
+{
+    QTest::addColumn<QString>("blocked"); // the file that is a folder
+    QTest::addColumn<bool>("rowKept");
+
+    QTest::newRow("settings file cannot go") << QStringLiteral("ini") << true;
+    QTest::newRow("text file cannot go") << QStringLiteral("txt") << false;
+}
+
+void RecordCommandsTest::deleteFailureIsReported()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, rowKept);
+
+    ProgramFolder programFolder;
+    const QString blockedName = QStringLiteral("45000.5.") + blocked;
+    // A folder with something in it: nothing deletes it as a file.
+    QVERIFY(QDir().mkdir(programFolder.dataPath() + blockedName));
+    programFolder.writeFile(QStringLiteral("Data/") + blockedName + QStringLiteral("/inside"), QByteArray("x"));
+    if (blocked == QLatin1String("ini"))
+        programFolder.writeFile(QStringLiteral("Data/45000.5.txt"), QByteArray("text"));
+    else
+        programFolder.writeFile(QStringLiteral("Data/45000.5.ini"),
+                                settingsFile(QStringLiteral("Сон"), kFirst, QStringLiteral("2021-01-01")));
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    QCOMPARE(mainWindow->records()->rowCount(), 1);
+
+    watcher->answer(QMessageBox::Yes);
+    watcher->answer(QMessageBox::Ok);
+    pressKey(Qt::Key_F8);
+
+    QCOMPARE(watcher->seen().size(), 2);
+    const ModalBox error = watcher->seen().constLast();
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.text, QStringLiteral("Cannot delete file %1.").arg(programFolder.dataPath() + blockedName));
+    QCOMPARE(mainWindow->records()->rowCount(), rowKept ? 1 : 0);
+    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: %1").arg(rowKept ? 1 : 0));
+    QCOMPARE(mainWindow->DelItem->isEnabled(), rowKept);
+    // When the settings file stays, so does the text: the record stays whole.
+    QCOMPARE(programFolder.dataFiles(),
+             rowKept ? QStringList({QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")})
+                     : QStringList(QStringLiteral("45000.5.txt")));
+}
+
+void RecordCommandsTest::commandsNeedAFocusedRow_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("F4") << int(Qt::Key_F4);
+    QTest::newRow("F8") << int(Qt::Key_F8);
+}
+
+void RecordCommandsTest::commandsNeedAFocusedRow()
+{
+    QFETCH(int, key);
+
+    ProgramFolder programFolder;
+    programFolder.writeRecord(QStringLiteral("2"),
+                              settingsFile(QStringLiteral("Newer"), kFirst, QStringLiteral("2022-01-01")),
+                              QByteArray("newer"));
+    programFolder.writeRecord(QStringLiteral("1"),
+                              settingsFile(QStringLiteral("Older"), kFirst, QStringLiteral("2021-01-01")),
+                              QByteArray("older"));
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    mainWindow->List->selectionModel()->clearCurrentIndex();
+    QCOMPARE(currentTitle(*mainWindow), QString());
+    QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled() && mainWindow->EditItem->isEnabled());
+    const Screen before = Screen::of(*mainWindow);
+    const auto files = snapshot(programFolder);
+
+    pressKey(key);
+    QTest::qWait(50);
+
+    QCOMPARE(watcher->seen().size(), 0);
+    QCOMPARE(Screen::of(*mainWindow), before);
+    QVERIFY(snapshot(programFolder) == files);
+}
+
+QTEST_MAIN(RecordCommandsTest)
+#include "commands_records.moc"
