@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace messages {
 
@@ -52,6 +53,9 @@ void showError(QWidget *parent, const QString &message)
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
 {
     Question box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    // The program speaks Russian whatever translations Qt has installed.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     return box.exec() == QMessageBox::Yes;
