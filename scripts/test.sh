@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Builds Morvanta with its tests and runs every one of them.
+# Builds Morvanta with its tests and runs every one of them; then runs the
+# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# every fuzz target over its seed corpus and for a few seconds more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-install_missing "${BUILD_PACKAGES[@]}" libgtest-dev
+install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev
 
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+# Any sanitizer report ends the test that met it, and so fails it.
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_SANITIZE=ON
+cmake --build "$root/build/asan" -j "$jobs"
+ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+
+bash "$root/fuzz/run.sh" --replay 5

@@ -75,6 +75,14 @@ QString decodeWindows1251(QByteArrayView bytes)
     return out;
 }
 
+QString fromUtf8(QByteArrayView validUtf8)
+{
+    QString text = QString::fromUtf8(validUtf8);
+    if (validUtf8.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 QString decode(QByteArrayView bytes)
 {
     bool ascii = true;
@@ -89,7 +97,7 @@ QString decode(QByteArrayView bytes)
     if (isValidUtf8(bytes)) {
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes = bytes.sliced(3);
-        return QString::fromUtf8(bytes);
+        return fromUtf8(bytes);
     }
     return decodeWindows1251(bytes);
 }

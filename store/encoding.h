@@ -17,6 +17,11 @@ QString decode(QByteArrayView bytes);
 
 QString decodeWindows1251(QByteArrayView bytes);
 
+// Valid UTF-8 with every character it holds: QString::fromUtf8 takes an
+// initial U+FEFF for a byte order mark and drops it, so a value or a text
+// that begins with one would lose it.
+QString fromUtf8(QByteArrayView validUtf8);
+
 // The system's 8-bit encoding.
 QByteArray encode(const QString &text);
 

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -120,7 +124,9 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes)
 
 #endif
 
-WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes)
+namespace {
+
+WriteResult saveFile(const QString &path, QByteArrayView bytes)
 {
     QSaveFile file(path);
     // Writing in place would destroy the old file if the write fails halfway.
@@ -141,8 +147,82 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes)
     }
     if (!file.commit())
         return WriteResult::WriteFailed;
+    return WriteResult::Ok;
+}
+
+// The file a write lands in: QSaveFile writes through symbolic links.
+QString finalName(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// QSaveFile takes a run of six X in the file name for the placeholder of its
+// temporary name, so "noteXXXXXX.ini" would be written through "noteQnPzRb.ini",
+// a record of its own if the program died before the rename. Such a name gets
+// its bytes through a plain temporary name instead.
+bool saveFileWouldMangle(const QString &path)
+{
+    return QFileInfo(path).fileName().contains(QLatin1String("XXXXXX"));
+}
+
+QString plainTemporaryName(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = folder + QLatin1String("/.morvanta-")
+            + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(".tmp");
+        if (!nameTaken(name))
+            return name;
+    }
+    return {};
+}
+
+bool replaceWith(const QString &temporary, const QString &path)
+{
 #ifdef Q_OS_UNIX
-    syncFolderOf(path);
+    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+#else
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdWString(), path.toStdWString(), error);
+    return !error;
+#endif
+}
+
+} // namespace
+
+WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    const QString target = finalName(path);
+    if (!saveFileWouldMangle(target)) {
+        const WriteResult result = saveFile(target, bytes);
+#ifdef Q_OS_UNIX
+        if (result == WriteResult::Ok)
+            syncFolderOf(target);
+#endif
+        return result;
+    }
+
+    // QSaveFile leaves a file it may not write alone; so does this way.
+    const QFileInfo old(target);
+    if ((old.exists() && !old.isWritable()) || old.isDir())
+        return WriteResult::CannotCreate;
+    const QString temporary = plainTemporaryName(target);
+    if (temporary.isEmpty())
+        return WriteResult::CannotCreate;
+    const WriteResult result = saveFile(temporary, bytes);
+    if (result != WriteResult::Ok)
+        return result;
+    if (old.exists())
+        QFile::setPermissions(temporary, old.permissions());
+    if (!replaceWith(temporary, target)) {
+        QFile::remove(temporary);
+        return WriteResult::CannotCreate;
+    }
+#ifdef Q_OS_UNIX
+    syncFolderOf(target);
 #endif
     return WriteResult::Ok;
 }

@@ -195,6 +195,10 @@ QByteArray bytesFromText(const QString &text)
             crlf += c;
         }
     }
+    // Reading drops a byte order mark, so a text that begins with U+FEFF
+    // gets one of its own before it.
+    if (crlf.startsWith(QChar(0xFEFF)))
+        crlf.prepend(QChar(0xFEFF));
     return encoding::encode(crlf);
 }
 

@@ -132,7 +132,7 @@ QString fieldText(std::optional<QByteArrayView> raw)
     if (nul >= 0)
         v = v.first(nul);
     if (encoding::isValidUtf8(v))
-        return QString::fromUtf8(encoding::utf8Prefix(v, kMaxValueBytes));
+        return encoding::fromUtf8(encoding::utf8Prefix(v, kMaxValueBytes));
     return encoding::decodeWindows1251(v.first(qMin(v.size(), kMaxValueBytes)));
 }
 
@@ -226,7 +226,9 @@ void writeField(const QString &iniPath, const QString &key, const QString &value
     QByteArray old = file.bytes;
     const bool bom = old.startsWith("\xEF\xBB\xBF");
     QByteArray updated = withValue(normalized(old), kDream, key.toUtf8(), value);
-    if (bom)
+    // Reading drops one byte order mark: the file keeps the one it had, and
+    // content that itself begins like one gets one more.
+    if (bom || updated.startsWith("\xEF\xBB\xBF"))
         updated.prepend("\xEF\xBB\xBF");
     if (file.status == fs::ReadStatus::Ok && updated == old)
         return;

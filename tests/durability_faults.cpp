@@ -1,0 +1,529 @@
+// Every command that writes, run when the write cannot succeed: a file size
+// limit, a full disk, a read-only folder. Each must show its error, leave the
+// window in a state the user can go on from, and leave every stored byte as
+// it was; once the fault is gone, the same command must succeed with what
+// the user had entered.
+
+#include "datetext.h"
+#include "durability_support.h"
+#include "journalstore.h"
+#include "mainform.h"
+#include "profile.h"
+#include "propform.h"
+#include "stamp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+enum Fault { FileSizeLimit, FullDisk, ReadOnlyFolder };
+
+// Set by main() before Qt starts: whether this process has mounts of its own.
+bool ownMounts = false;
+QString mountNote;
+
+bool writeText(const char *path, const char *text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+    ::close(fd);
+    return ok;
+}
+
+// A mount namespace of this process alone, so that a small tmpfs can be
+// filled up or made read-only without touching the machine. As root that is
+// one call; otherwise a user namespace maps the user to root inside it.
+bool enterOwnMountNamespace(QString &why)
+{
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            why = QStringLiteral("unshare(CLONE_NEWNS): ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    } else {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            why = QStringLiteral("unshare(CLONE_NEWUSER | CLONE_NEWNS): ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        const QByteArray uidMap = "0 " + QByteArray::number(uid) + " 1";
+        const QByteArray gidMap = "0 " + QByteArray::number(gid) + " 1";
+        writeText("/proc/self/setgroups", "deny");
+        if (!writeText("/proc/self/uid_map", uidMap.constData())
+            || !writeText("/proc/self/gid_map", gidMap.constData())) {
+            why = QStringLiteral("cannot map the user into its namespace");
+            return false;
+        }
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        why = QStringLiteral("making the mounts private: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+struct RecordFiles
+{
+    QString stamp;
+    QString title;
+    QString perception;
+    QString date;
+    QString text;
+};
+
+class WriteFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void saveText_data() { faults(); }
+    void saveText();
+    void properties_data() { faults(); }
+    void properties();
+    void newRecord_data() { faults(); }
+    void newRecord();
+    void deleteRecord_data() { faults(); }
+    void deleteRecord();
+
+private:
+    void faults();
+    // Why this fault cannot be made here, or nothing.
+    QString unavailable(Fault fault) const;
+    // What went wrong making the fault, or nothing.
+    QString applyFault(Fault fault);
+    void liftFault();
+    QString ini(int record) const { return data + records[record].stamp + QStringLiteral(".ini"); }
+    QString txt(int record) const { return data + records[record].stamp + QStringLiteral(".txt"); }
+    int rowOf(const TMainForm &form, int record) const;
+    void startOn(TMainForm &form, int record);
+    durability::Snapshot stored() const
+    {
+        return durability::snapshot(base, durability::Detail::NamesAndBytes);
+    }
+    void report(const char *command, const durability::Snapshot &before, const durability::Snapshot &after);
+
+    std::optional<QTemporaryDir> root;
+    bool mounted = false;
+    QString base;
+    QString data;
+    std::vector<RecordFiles> records;
+    std::optional<Fault> applied;
+    rlimit oldLimit{};
+};
+
+void WriteFaults::faults()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("file size limit") << int(FileSizeLimit);
+    QTest::newRow("full disk") << int(FullDisk);
+    QTest::newRow("read-only folder") << int(ReadOnlyFolder);
+}
+
+void WriteFaults::init()
+{
+    root.emplace();
+    QVERIFY(root->isValid());
+    mounted = ownMounts
+        && ::mount("tmpfs", QFile::encodeName(root->path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                   "size=1m,mode=0755")
+            == 0;
+    base = root->path() + u'/';
+    data = journal::dataFolder(base);
+    QVERIFY(QDir().mkpath(data));
+
+    const DateSettings settings = DateSettings::fromSystem();
+    const auto date = [&settings](int day) {
+        return dateTimeText(moment::fromDateAndTime(QDate(2024, 3, day), QTime(7, 8, 9)), settings);
+    };
+    records = {
+        {QStringLiteral("45000.5"), QStringLiteral("Alpha"), QStringLiteral("1 смутно"), date(1),
+         QStringLiteral("alpha text\nsecond line")},
+        {QStringLiteral("45001.25"), QStringLiteral("Beta"), QStringLiteral("2 средне"), date(2),
+         QStringLiteral("beta text")},
+        {QStringLiteral("45002,75"), QStringLiteral("Gamma"), QStringLiteral("3 ясно"), date(3),
+         QStringLiteral("gamma text")},
+    };
+    for (int i = 0; i < int(records.size()); ++i) {
+        const RecordFiles &r = records[size_t(i)];
+        profile::writeField(ini(i), QStringLiteral("Title"), r.title);
+        profile::writeField(ini(i), QStringLiteral("Date"), r.date);
+        profile::writeField(ini(i), QStringLiteral("Perception"), r.perception);
+        journal::writeText(txt(i), r.text);
+    }
+    QFile list(base + QStringLiteral("Perception.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("1 смутно\r\n2 средне\r\n3 ясно\r\n");
+}
+
+void WriteFaults::cleanup()
+{
+    liftFault();
+    if (mounted)
+        ::umount2(QFile::encodeName(root->path()).constData(), MNT_DETACH);
+    mounted = false;
+    root.reset();
+}
+
+QString WriteFaults::unavailable(Fault fault) const
+{
+    if (fault == FullDisk && !mounted)
+        return QStringLiteral("a full disk needs a small tmpfs of this test's own: ") + mountNote;
+    if (fault == ReadOnlyFolder && !mounted && ::geteuid() == 0)
+        return QStringLiteral("root writes into any folder, and no read-only mount can be made: ") + mountNote;
+    return {};
+}
+
+QString WriteFaults::applyFault(Fault fault)
+{
+    const auto failed = [](const char *what) {
+        return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    };
+    switch (fault) {
+    case FileSizeLimit: {
+        // Any file this process writes stops at 32 bytes; the write fails
+        // instead of the signal ending the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::getrlimit(RLIMIT_FSIZE, &oldLimit) != 0)
+            return failed("getrlimit");
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 32;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return failed("setrlimit");
+        break;
+    }
+    case FullDisk: {
+        const QByteArray filler = QFile::encodeName(base + QStringLiteral("filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return failed("creating the filler");
+        const QByteArray block(4096, 'f');
+        for (const size_t chunk : {size_t(4096), size_t(1)}) {
+            while (::write(fd, block.constData(), chunk) == ssize_t(chunk)) {
+            }
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != ENOSPC)
+            return failed("filling the disk");
+        break;
+    }
+    case ReadOnlyFolder:
+        if (mounted) {
+            if (::mount(nullptr, QFile::encodeName(root->path()).constData(), nullptr,
+                        MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+                != 0)
+                return failed("remounting read-only");
+        } else if (::chmod(QFile::encodeName(data).constData(), 0555) != 0) {
+            return failed("chmod");
+        }
+        break;
+    }
+    applied = fault;
+    return {};
+}
+
+void WriteFaults::liftFault()
+{
+    if (!applied)
+        return;
+    switch (*applied) {
+    case FileSizeLimit:
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        break;
+    case FullDisk:
+        QFile::remove(base + QStringLiteral("filler"));
+        break;
+    case ReadOnlyFolder:
+        if (mounted)
+            ::mount(nullptr, QFile::encodeName(root->path()).constData(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                    nullptr);
+        else
+            ::chmod(QFile::encodeName(data).constData(), 0755);
+        break;
+    }
+    applied.reset();
+}
+
+int WriteFaults::rowOf(const TMainForm &form, int record) const
+{
+    for (int row = 0; row < form.records()->rowCount(); ++row) {
+        if (form.records()->at(row).record.IniPath() == ini(record))
+            return row;
+    }
+    return -1;
+}
+
+void WriteFaults::startOn(TMainForm &form, int record)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.records()->rowCount(), int(records.size()));
+    const int row = rowOf(form, record);
+    QVERIFY(row >= 0);
+    form.List->setCurrentIndex(form.records()->index(row, 0));
+}
+
+void WriteFaults::report(const char *command, const durability::Snapshot &before,
+                         const durability::Snapshot &after)
+{
+    const QStringList changed = durability::differences(before, after);
+    std::printf("fault injected: %s under %s; stored entries changed: %lld\n", command,
+                QTest::currentDataTag(), static_cast<long long>(changed.size()));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
+}
+
+QString box(const QString &text)
+{
+    return QStringLiteral("QMessageBox: ") + text;
+}
+
+void WriteFaults::saveText()
+{
+    QFETCH(int, fault);
+    durability::ModalAnswerer answerer;
+    TMainForm form(base);
+    startOn(form, 0);
+    if (QTest::currentTestFailed())
+        return;
+
+    form.EditItem->trigger();
+    QVERIFY(form.isEditing());
+    form.Editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(form.Editor, Qt::Key_Return);
+    QTest::keyClicks(form.Editor, QStringLiteral("a third line, long enough to pass any small limit"));
+    const QString typed = records[0].text + QStringLiteral("\na third line, long enough to pass any small limit");
+    QCOMPARE(form.editorText(), typed);
+
+    if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    const durability::Snapshot before = stored();
+    answerer.expectButton(QMessageBox::Ok);
+    form.EditItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    const durability::Snapshot after = stored();
+    liftFault();
+
+    const QString error = fault == ReadOnlyFolder ? QStringLiteral("Cannot create file %1.").arg(txt(0))
+                                                  : QStringLiteral("Stream write error.");
+    QCOMPARE(answerer.seen(), QStringList{box(error)});
+    report("save text (F2)", before, after);
+    // Still editing, with the typed text, and the list locked.
+    QVERIFY(form.isEditing());
+    QCOMPARE(form.editorText(), typed);
+    QVERIFY(!form.List->isEnabled());
+    QVERIFY(!form.NewItem->isEnabled());
+
+    form.EditItem->trigger();
+    QVERIFY(!form.isEditing());
+    QFile file(txt(0));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), journal::bytesFromText(typed));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+}
+
+void WriteFaults::properties()
+{
+    QFETCH(int, fault);
+    durability::ModalAnswerer answerer;
+    TMainForm form(base);
+    startOn(form, 1);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString newTitle = QStringLiteral("Beta, renamed to something longer");
+    const QString newDate = records[0].date;
+    const auto fillIn = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<TPropForm *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->TitleEdit->setText(newTitle);
+        dialog->DateEdit->setText(newDate);
+        dialog->PercList->setCurrentRow(2);
+        dialog->Button1->click();
+    };
+
+    if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    const durability::Snapshot before = stored();
+    answerer.expect(fillIn);
+    answerer.expectButton(QMessageBox::Ok);
+    form.PropItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    const durability::Snapshot after = stored();
+    liftFault();
+
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.seen()[0].startsWith(QLatin1String("TPropForm")));
+    QCOMPARE(answerer.seen()[1], box(QStringLiteral("Unable to write to %1.").arg(ini(1))));
+    report("properties (F4)", before, after);
+    // The row keeps the texts that are still stored.
+    const RecordModel::Row &row = form.records()->at(rowOf(form, 1));
+    QCOMPARE(row.title, records[1].title);
+    QCOMPARE(row.perception, records[1].perception);
+    QCOMPARE(row.date, records[1].date);
+    QVERIFY(!form.isEditing());
+    QVERIFY(form.PropItem->isEnabled());
+
+    answerer.expect(fillIn);
+    form.PropItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    QCOMPARE(profile::readField(ini(1), QStringLiteral("Title")), newTitle);
+    QCOMPARE(profile::readField(ini(1), QStringLiteral("Date")), newDate);
+    QCOMPARE(profile::readField(ini(1), QStringLiteral("Perception")), QStringLiteral("3 ясно"));
+    QCOMPARE(form.records()->at(rowOf(form, 1)).title, newTitle);
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+}
+
+void WriteFaults::newRecord()
+{
+    QFETCH(int, fault);
+    durability::ModalAnswerer answerer;
+    TMainForm form(base);
+    startOn(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    const durability::Snapshot before = stored();
+    answerer.expectButton(QMessageBox::Ok);
+    form.NewItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    const durability::Snapshot after = stored();
+    liftFault();
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const QRegularExpression error(QStringLiteral("^QMessageBox: Unable to write to %1[^/]+\\.ini\\.$")
+                                       .arg(QRegularExpression::escape(data)));
+    QVERIFY2(error.match(answerer.seen()[0]).hasMatch(), qPrintable(answerer.seen()[0]));
+    report("new record (F1)", before, after);
+    // No row left behind, the focus back where it was, still browsing.
+    QCOMPARE(form.records()->rowCount(), int(records.size()));
+    QCOMPARE(form.List->currentIndex().row(), rowOf(form, 2));
+    QVERIFY(!form.isEditing());
+    QVERIFY(form.NewItem->isEnabled());
+
+    answerer.expect([](QWidget *modal) {
+        if (auto *dialog = qobject_cast<TPropForm *>(modal))
+            dialog->Button1->click();
+        else
+            modal->close();
+    });
+    form.NewItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    QVERIFY(form.isEditing());
+    QCOMPARE(form.records()->rowCount(), int(records.size()) + 1);
+    form.EditItem->trigger();
+    QVERIFY(!form.isEditing());
+    QCOMPARE(journal::listRecords(base).size(), records.size() + 1);
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+}
+
+void WriteFaults::deleteRecord()
+{
+    QFETCH(int, fault);
+    durability::ModalAnswerer answerer;
+    TMainForm form(base);
+    startOn(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    const durability::Snapshot before = stored();
+    const bool fails = fault == ReadOnlyFolder;
+    answerer.expectButton(QMessageBox::Yes);
+    if (fails)
+        answerer.expectButton(QMessageBox::Ok);
+    form.DelItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    const durability::Snapshot after = stored();
+    liftFault();
+
+    const QString question = box(QStringLiteral("Действительно удалить запись?"));
+    if (!fails) {
+        // Removing a file needs no room: a full disk is exactly when the user
+        // deletes, and that must work.
+        QCOMPARE(answerer.seen(), QStringList{question});
+        QCOMPARE(form.records()->rowCount(), int(records.size()) - 1);
+        QVERIFY(!QFile::exists(ini(2)));
+        QVERIFY(!QFile::exists(txt(2)));
+        QCOMPARE(journal::listRecords(base).size(), records.size() - 1);
+        durability::Snapshot kept = before;
+        kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".ini")));
+        kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".txt")));
+        const QStringList changed = durability::differences(kept, after);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+        std::printf("fault injected: delete (F8) under %s; deleting needs no room and succeeded\n",
+                    QTest::currentDataTag());
+        return;
+    }
+
+    QCOMPARE(answerer.seen(), (QStringList{question, box(QStringLiteral("Cannot delete file %1.").arg(ini(2)))}));
+    report("delete (F8)", before, after);
+    // The settings file stands, so the row stays, still the current one.
+    QCOMPARE(form.records()->rowCount(), int(records.size()));
+    QCOMPARE(form.List->currentIndex().row(), rowOf(form, 2));
+
+    answerer.expectButton(QMessageBox::Yes);
+    form.DelItem->trigger();
+    QTRY_VERIFY(answerer.allAnswered());
+    QCOMPARE(form.records()->rowCount(), int(records.size()) - 1);
+    QVERIFY(!QFile::exists(ini(2)));
+    QVERIFY(!QFile::exists(txt(2)));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Namespaces must be entered while the process has a single thread,
+    // before Qt starts any.
+    ownMounts = enterOwnMountNamespace(mountNote);
+    QApplication app(argc, argv);
+    WriteFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "durability_faults.moc"
