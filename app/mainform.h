@@ -21,6 +21,8 @@ class QTreeView;
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
+    // Times the private steps (LoadList, LoadText, the sorts) as they run here.
+    friend class TMainFormBench;
 
 public:
     // basePath is the program folder, ending with a separator; the program

@@ -34,7 +34,7 @@ RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int RecordModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows.size());
+    return parent.isValid() ? 0 : int(places.size());
 }
 
 int RecordModel::columnCount(const QModelIndex &parent) const
@@ -46,7 +46,7 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    const Row &r = rows[size_t(index.row())];
+    const Row &r = at(index.row());
     switch (index.column()) {
     case 0:
         return r.title;
@@ -79,6 +79,8 @@ void RecordModel::setRows(std::vector<Row> newRows)
 {
     beginResetModel();
     rows = std::move(newRows);
+    places.resize(rows.size());
+    std::iota(places.begin(), places.end(), 0);
     dateKeys.assign(rows.size(), 0.0);
     keyStates.assign(rows.size(), Unknown);
     endResetModel();
@@ -86,9 +88,10 @@ void RecordModel::setRows(std::vector<Row> newRows)
 
 int RecordModel::appendRow(Row row)
 {
-    const int at = int(rows.size());
+    const int at = int(places.size());
     beginInsertRows({}, at, at);
     rows.push_back(std::move(row));
+    places.push_back(int(rows.size() - 1));
     dateKeys.push_back(0.0);
     keyStates.push_back(Unknown);
     endInsertRows();
@@ -98,20 +101,31 @@ int RecordModel::appendRow(Row row)
 void RecordModel::removeRecordRow(int row)
 {
     beginRemoveRows({}, row, row);
-    rows.erase(rows.begin() + row);
-    dateKeys.erase(dateKeys.begin() + row);
-    keyStates.erase(keyStates.begin() + row);
+    // The last record takes the freed slot, so nothing else moves.
+    const int gone = places[size_t(row)];
+    const int last = int(rows.size() - 1);
+    places.erase(places.begin() + row);
+    if (gone != last) {
+        *std::find(places.begin(), places.end(), last) = gone;
+        rows[size_t(gone)] = std::move(rows.back());
+        dateKeys[size_t(gone)] = dateKeys.back();
+        keyStates[size_t(gone)] = keyStates.back();
+    }
+    rows.pop_back();
+    dateKeys.pop_back();
+    keyStates.pop_back();
     endRemoveRows();
 }
 
 void RecordModel::setTexts(int row, const QString &title, const QString &perception, const QString &date)
 {
-    Row &r = rows[size_t(row)];
+    const auto i = size_t(places[size_t(row)]);
+    Row &r = rows[i];
     r.title = title;
     r.perception = perception;
     if (r.date != date) {
         r.date = date;
-        keyStates[size_t(row)] = Unknown;
+        keyStates[i] = Unknown;
     }
     emit dataChanged(index(row, 0), index(row, 2), {Qt::DisplayRole});
 }
@@ -121,68 +135,162 @@ void RecordModel::forgetDateKeys()
     std::fill(keyStates.begin(), keyStates.end(), Unknown);
 }
 
+namespace {
+
+// A text's key: its first eight UTF-16 units, mapped to code point order, in
+// two integers, so that most comparisons touch neither the text nor its row.
+// Only texts that begin alike are compared in full.
+struct TextKey
+{
+    quint64 high;
+    quint64 low;
+    const char16_t *text;
+    int size;
+    int place;
+};
+
+TextKey textKey(const QString &text, int place)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    const auto unit = [&](qsizetype i) -> quint64 { return i < n ? fixup(p[i]) : 0u; };
+    return {unit(0) << 48 | unit(1) << 32 | unit(2) << 16 | unit(3),
+            unit(4) << 48 | unit(5) << 32 | unit(6) << 16 | unit(7), p, int(n), place};
+}
+
+// For two keys that are equal, so that their first eight units are too.
+int compareTexts(const TextKey &a, const TextKey &b)
+{
+    // Awareness texts are shared between the rows that hold the same one.
+    if (a.text == b.text && a.size == b.size)
+        return 0;
+    const qsizetype n = qMin(a.size, b.size);
+    for (qsizetype i = 8; i < n; ++i) {
+        if (a.text[i] != b.text[i])
+            return fixup(a.text[i]) < fixup(b.text[i]) ? -1 : 1;
+    }
+    return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+}
+
+struct DateKey
+{
+    double moment;
+    int place;
+};
+
+} // namespace
+
+std::vector<int> RecordModel::sortedOrder(Order order, const DateSettings &settings, int currentYear)
+{
+    const size_t n = places.size();
+    std::vector<int> sorted(n);
+    if (order == Order::ByDate) {
+        if (currentYear != keyYear) {
+            forgetDateKeys();
+            keyYear = currentYear;
+        }
+        std::vector<DateKey> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const auto r = size_t(places[i]);
+            if (keyStates[r] == Unknown)
+                keyStates[r] = tryParseDateTime(rows[r].date, settings, currentYear, dateKeys[r]) ? Valid : Invalid;
+            if (keyStates[r] == Invalid)
+                throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(rows[r].date));
+            keys[i] = {dateKeys[r], int(i)};
+        }
+        // Newest first; equal dates keep their order.
+        std::sort(keys.begin(), keys.end(), [](const DateKey &a, const DateKey &b) {
+            return a.moment > b.moment || (a.moment == b.moment && a.place < b.place);
+        });
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = keys[i].place;
+        return sorted;
+    }
+
+    const bool byTitle = order == Order::ByTitle;
+    // The keys are made in the order the records were listed, which is the
+    // order their rows and texts lie in memory, then set in list order.
+    std::vector<TextKey> byRecord(n);
+    for (size_t r = 0; r < n; ++r)
+        byRecord[r] = textKey(byTitle ? rows[r].title : rows[r].perception, 0);
+    std::vector<TextKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = byRecord[size_t(places[i])];
+        keys[i].place = int(i);
+    }
+    // First by the first eight units alone, as integers: equal integers mean
+    // equal units, and a text that ends sooner pads with the lowest unit.
+    // Titles ascending, awareness descending; equal keys keep their order.
+    if (byTitle) {
+        std::sort(keys.begin(), keys.end(), [](const TextKey &a, const TextKey &b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return a.place < b.place;
+        });
+    } else {
+        std::sort(keys.begin(), keys.end(), [](const TextKey &a, const TextKey &b) {
+            if (a.high != b.high)
+                return a.high > b.high;
+            if (a.low != b.low)
+                return a.low > b.low;
+            return a.place < b.place;
+        });
+    }
+    // Then the rest of the text decides among the keys that begin alike. A
+    // run of one text, the usual thing for awareness, needs no sort at all.
+    for (size_t from = 0; from < n;) {
+        size_t to = from + 1;
+        while (to < n && keys[to].high == keys[from].high && keys[to].low == keys[from].low)
+            ++to;
+        bool alike = true;
+        for (size_t k = from + 1; k < to && alike; ++k)
+            alike = compareTexts(keys[from], keys[k]) == 0;
+        if (!alike) {
+            const auto first = keys.begin() + qsizetype(from);
+            const auto last = keys.begin() + qsizetype(to);
+            if (byTitle)
+                std::stable_sort(first, last, [](const TextKey &a, const TextKey &b) { return compareTexts(a, b) < 0; });
+            else
+                std::stable_sort(first, last, [](const TextKey &a, const TextKey &b) { return compareTexts(a, b) > 0; });
+        }
+        from = to;
+    }
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = keys[i].place;
+    return sorted;
+}
+
 void RecordModel::sortRows(Order order, const DateSettings &settings, int currentYear)
 {
-    const size_t n = rows.size();
+    const size_t n = places.size();
     if (n < 2)
         return;
-
-    std::vector<int> perm(n);
-    std::iota(perm.begin(), perm.end(), 0);
-    switch (order) {
-    case Order::ByDate: {
-        for (size_t i = 0; i < n; ++i) {
-            if (keyStates[i] == Unknown)
-                keyStates[i] = tryParseDateTime(rows[i].date, settings, currentYear, dateKeys[i]) ? Valid : Invalid;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (keyStates[i] == Invalid)
-                throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(rows[i].date));
-        }
-        const double *keys = dateKeys.data();
-        std::stable_sort(perm.begin(), perm.end(), [keys](int a, int b) { return keys[a] > keys[b]; });
-        break;
-    }
-    case Order::ByPerception:
-        std::stable_sort(perm.begin(), perm.end(), [this](int a, int b) {
-            return compareCodePoints(rows[size_t(a)].perception, rows[size_t(b)].perception) > 0;
-        });
-        break;
-    case Order::ByTitle:
-        std::stable_sort(perm.begin(), perm.end(), [this](int a, int b) {
-            return compareCodePoints(rows[size_t(a)].title, rows[size_t(b)].title) < 0;
-        });
-        break;
-    }
-
-    bool moved = false;
-    for (size_t i = 0; i < n && !moved; ++i)
-        moved = perm[i] != int(i);
-    if (!moved)
+    const std::vector<int> sorted = sortedOrder(order, settings, currentYear);
+    size_t first = 0;
+    while (first < n && sorted[first] == int(first))
+        ++first;
+    if (first == n)
         return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Row> sortedRows;
-    sortedRows.reserve(n);
-    std::vector<double> sortedKeys(n);
-    std::vector<KeyState> sortedStates(n);
-    std::vector<int> newRowOf(n);
-    for (size_t i = 0; i < n; ++i) {
-        const auto from = size_t(perm[i]);
-        sortedRows.push_back(std::move(rows[from]));
-        sortedKeys[i] = dateKeys[from];
-        sortedStates[i] = keyStates[from];
-        newRowOf[from] = int(i);
-    }
-    rows = std::move(sortedRows);
-    dateKeys = std::move(sortedKeys);
-    keyStates = std::move(sortedStates);
+    std::vector<int> newPlaces(n);
+    for (size_t i = 0; i < n; ++i)
+        newPlaces[i] = places[size_t(sorted[i])];
+    places = std::move(newPlaces);
 
+    // Only the few rows the view holds on to (focus, selection) are followed.
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &old : before)
-        after.append(index(newRowOf[size_t(old.row())], old.column()));
-    changePersistentIndexList(before, after);
+    if (!before.isEmpty()) {
+        std::vector<int> newRowOf(n);
+        for (size_t i = 0; i < n; ++i)
+            newRowOf[size_t(sorted[i])] = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &old : before)
+            after.append(index(newRowOf[size_t(old.row())], old.column()));
+        changePersistentIndexList(before, after);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -29,7 +29,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const Row &at(int row) const { return rows[size_t(row)]; }
+    const Row &at(int row) const { return rows[size_t(places[size_t(row)])]; }
 
     void setRows(std::vector<Row> newRows);
     // Adds a row at the end and returns its index.
@@ -42,6 +42,11 @@ public:
     // parse throws AppError and leaves the order as it was.
     void sortRows(Order order, const DateSettings &settings, int currentYear);
 
+    // The key pass and the sort of the keys, without touching the rows:
+    // entry i is the row that goes to place i. Rows with equal keys keep
+    // their order. Throws as sortRows() does.
+    std::vector<int> sortedOrder(Order order, const DateSettings &settings, int currentYear);
+
     // The date keys follow the user's settings; a change of settings makes
     // them anew at the next sort.
     void forgetDateKeys();
@@ -49,7 +54,15 @@ public:
 private:
     enum KeyState : char { Unknown, Valid, Invalid };
 
+    // A sort moves only the place of each record in the list, never the
+    // records themselves: at 100,000 rows the list is then rewritten as one
+    // small array of indexes.
     std::vector<Row> rows;
+    std::vector<int> places; // row of the list -> index into rows
+    // Both by index into rows.
     std::vector<double> dateKeys;
     std::vector<KeyState> keyStates;
+    // Two-number dates and two-digit years depend on the year the keys were
+    // made in.
+    int keyYear = 0;
 };

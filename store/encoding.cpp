@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 
 namespace encoding {
 
@@ -21,6 +22,60 @@ constexpr std::array<char16_t, 64> kWin1251High = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, //
 };
 
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits)
+            return false;
+    }
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// What fromUtf8() gives, every character kept (an initial U+FEFF too), in a
+// string of exactly the right size: QString::fromUtf8 reserves one UTF-16
+// unit per byte, twice what Cyrillic needs.
+QString fromValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    qsizetype units = 0;
+    for (const unsigned char *q = p; q < end; ++q)
+        units += ((*q & 0xC0) != 0x80) + (*q >= 0xF0);
+    if (units == 0)
+        return QString::fromLatin1(bytes);
+    QString out(units, Qt::Uninitialized);
+    auto *d = reinterpret_cast<char16_t *>(out.data());
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *d++ = char16_t(c);
+            p += 1;
+        } else if (c < 0xE0) {
+            *d++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *d++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const char32_t cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *d++ = QChar::highSurrogate(cp);
+            *d++ = QChar::lowSurrogate(cp);
+            p += 4;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -30,7 +85,11 @@ bool isValidUtf8(QByteArrayView bytes)
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
-            ++p;
+            quint64 word;
+            if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0))
+                p += 8;
+            else
+                ++p;
             continue;
         }
         int extra = 0;
@@ -100,6 +159,15 @@ QString decode(QByteArrayView bytes)
         return fromUtf8(bytes);
     }
     return decodeWindows1251(bytes);
+}
+
+QString decodeValue(QByteArrayView bytes, qsizetype maxBytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.first(qMin(bytes.size(), maxBytes)));
+    if (isValidUtf8(bytes))
+        return fromValidUtf8(utf8Prefix(bytes, maxBytes));
+    return decodeWindows1251(bytes.first(qMin(bytes.size(), maxBytes)));
 }
 
 QByteArray encode(const QString &text)

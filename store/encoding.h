@@ -22,6 +22,13 @@ QString decodeWindows1251(QByteArrayView bytes);
 // that begins with one would lose it.
 QString fromUtf8(QByteArrayView validUtf8);
 
+// One field value: when all of it is valid UTF-8, its longest prefix of at
+// most maxBytes bytes that does not split a sequence, read as fromUtf8()
+// reads it; otherwise Windows-1251 of its first maxBytes bytes. The string
+// takes no more memory than its characters: a large journal holds hundreds
+// of thousands of them.
+QString decodeValue(QByteArrayView bytes, qsizetype maxBytes);
+
 // The system's 8-bit encoding.
 QByteArray encode(const QString &text);
 

@@ -11,6 +11,13 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -27,26 +34,58 @@ namespace {
 const QByteArray kDream = QByteArrayLiteral("Dream");
 constexpr std::array<QByteArrayView, 3> kKeys = {"Title", "Perception", "Date"};
 
-ListedRecord recordFromBytes(const QString &folder, QString name, const QByteArray *bytes)
+// Reads the three fields of settings files. A journal has a handful of
+// awareness texts: each is decoded once and its rows share one string.
+class FieldReader
 {
-    ListedRecord r{TDreamRecord(folder, std::move(name)), profile::kMissing, profile::kMissing,
-                   profile::kMissing};
-    if (!bytes)
+public:
+    // folder is copied so that records made on different threads do not
+    // share (and contend for) one reference count.
+    explicit FieldReader(const QString &folder) : folder(folder.constData(), folder.size()) {}
+
+    ListedRecord record(QString name, const QByteArrayView *bytes)
+    {
+        ListedRecord r{TDreamRecord(folder, std::move(name)), profile::kMissing, profile::kMissing,
+                       profile::kMissing};
+        if (!bytes)
+            return r;
+        // No copy of the bytes unless they carry a byte order mark.
+        const QByteArray file =
+            profile::normalized(QByteArray::fromRawData(bytes->data(), bytes->size()));
+        const auto values = profile::rawValues<3>(file, kDream, kKeys);
+        r.title = profile::fieldText(values[0]);
+        r.perception = perception(values[1]);
+        r.date = profile::fieldText(values[2]);
         return r;
-    const QByteArray file = profile::normalized(*bytes);
-    const auto values = profile::rawValues<3>(file, kDream, kKeys);
-    r.title = profile::fieldText(values[0]);
-    r.perception = profile::fieldText(values[1]);
-    r.date = profile::fieldText(values[2]);
-    return r;
-}
+    }
+
+private:
+    QString perception(std::optional<QByteArrayView> raw)
+    {
+        if (!raw)
+            return profile::kMissing;
+        for (const auto &[bytes, text] : perceptions) {
+            if (QByteArrayView(bytes) == *raw)
+                return text;
+        }
+        QString text = profile::fieldText(raw);
+        // A journal of free-typed awareness texts is not searched for ever.
+        if (perceptions.size() < 16)
+            perceptions.emplace_back(raw->toByteArray(), text);
+        return text;
+    }
+
+    QString folder;
+    std::vector<std::pair<QByteArray, QString>> perceptions;
+};
 
 #ifdef Q_OS_UNIX
 
-// Reads one settings file relative to the open data folder. Only regular
-// files are read: a FIFO or a device in the folder is never opened for
-// reading, so it cannot block the program.
-bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &buffer)
+// Reads one settings file relative to the open data folder into buffer,
+// growing it when needed; filled tells how much of it the file took. Only
+// regular files are read: a FIFO or a device in the folder is never opened
+// for reading, so it cannot block the program.
+bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &buffer, qsizetype &filled)
 {
     if (type != DT_REG) {
         struct stat st {};
@@ -56,7 +95,7 @@ bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &b
     const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
-    qsizetype filled = 0;
+    filled = 0;
     bool ok = true;
     for (;;) {
         if (filled == buffer.size()) {
@@ -67,8 +106,6 @@ bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &b
             buffer.resize(qMin<qsizetype>(profile::kMaxFileBytes + 1, buffer.size() * 2));
         }
         const ssize_t n = ::read(fd, buffer.data() + filled, size_t(buffer.size() - filled));
-        if (n == 0)
-            break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -76,11 +113,87 @@ bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &b
             break;
         }
         filled += n;
+        // A regular file gives less than was asked for only at its end, so
+        // a settings file costs one read, not a second one that returns 0.
+        if (n == 0 || filled < buffer.size())
+            break;
     }
     ::close(fd);
-    if (ok)
-        buffer.truncate(filled);
     return ok;
+}
+
+QString entryName(const char *name, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return QFile::decodeName(QByteArray(name, size));
+    }
+    return QString::fromLatin1(name, size);
+}
+
+// The ".ini" entries of the data folder, in listing order, with their names
+// packed in one block rather than one allocation each.
+struct Listing
+{
+    struct Entry
+    {
+        size_t nameAt;
+        qsizetype nameSize;
+        unsigned char type;
+    };
+    std::vector<char> names;
+    std::vector<Entry> entries;
+
+    const char *name(const Entry &e) const { return names.data() + e.nameAt; }
+};
+
+Listing listSettingsFiles(DIR *dir)
+{
+    Listing listing;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.endsWith(".ini"))
+            continue;
+        listing.entries.push_back({listing.names.size(), name.size(), entry->d_type});
+        listing.names.insert(listing.names.end(), name.begin(), name.end());
+        listing.names.push_back('\0');
+    }
+    return listing;
+}
+
+// Reads the settings files of the listing from next onward, a slice at a
+// time, until none is left; several threads may share the work.
+void readListed(const Listing &listing, int dirFd, const QString &folder, std::atomic<size_t> &next,
+                std::vector<ListedRecord> &records)
+{
+    constexpr size_t kSlice = 256;
+    FieldReader reader(folder);
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const size_t count = listing.entries.size();
+    for (;;) {
+        const size_t from = next.fetch_add(kSlice, std::memory_order_relaxed);
+        if (from >= count)
+            return;
+        for (size_t i = from; i < qMin(from + kSlice, count); ++i) {
+            const Listing::Entry &entry = listing.entries[i];
+            const char *name = listing.name(entry);
+            qsizetype filled = 0;
+            const bool read = readSettings(dirFd, name, entry.type, buffer, filled);
+            const QByteArrayView bytes(buffer.constData(), filled);
+            records[i] = reader.record(entryName(name, entry.nameSize), read ? &bytes : nullptr);
+        }
+    }
+}
+
+// Reading a journal that is not in the page cache waits on the disk for
+// every file, and one reader keeps one request in flight: several readers
+// read a cold journal of 10,000 records four to six times as fast. A warm
+// one costs them little, and a small one is not worth the threads.
+unsigned readerThreads(size_t files)
+{
+    constexpr size_t kFilesPerThread = 256;
+    constexpr size_t kMaxThreads = 8;
+    return unsigned(qBound<size_t>(1, files / kFilesPerThread, kMaxThreads));
 }
 
 #endif
@@ -105,19 +218,42 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return records;
+    const Listing listing = listSettingsFiles(dir);
     const int dirFd = ::dirfd(dir);
-    QByteArray buffer(4096, Qt::Uninitialized);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (!name.endsWith(".ini"))
-            continue;
-        buffer.resize(qMax<qsizetype>(buffer.capacity(), 4096));
-        const bool read = readSettings(dirFd, entry->d_name, entry->d_type, buffer);
-        records.push_back(recordFromBytes(folder, QFile::decodeName(name.toByteArray()),
-                                          read ? &buffer : nullptr));
+    records.resize(listing.entries.size());
+
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            readListed(listing, dirFd, folder, next, records);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            // The others stop at their next slice.
+            next.store(listing.entries.size());
+        }
+    };
+    const unsigned threads = readerThreads(listing.entries.size());
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // the threads there are share the slices
+        }
     }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
     ::closedir(dir);
+    if (failure)
+        std::rethrow_exception(failure);
 #else
+    FieldReader reader(folder);
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -125,8 +261,8 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
         if (!name.endsWith(QLatin1String(".ini"), Qt::CaseSensitive))
             continue;
         const fs::ReadResult file = fs::readRegularFile(it.filePath(), profile::kMaxFileBytes);
-        records.push_back(recordFromBytes(folder, name,
-                                          file.status == fs::ReadStatus::Ok ? &file.bytes : nullptr));
+        const QByteArrayView bytes(file.bytes);
+        records.push_back(reader.record(name, file.status == fs::ReadStatus::Ok ? &bytes : nullptr));
     }
 #endif
     return records;
@@ -164,21 +300,24 @@ QString textFromBytes(QByteArrayView bytes)
     if (nul >= 0)
         bytes = bytes.first(nul);
     QString text = encoding::decode(bytes);
-    if (!text.contains(u'\r'))
+    const qsizetype firstCr = text.indexOf(u'\r');
+    if (firstCr < 0)
         return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
+    // In place: a line break never gets longer.
+    const qsizetype size = text.size();
+    QChar *c = text.data();
+    qsizetype out = firstCr;
+    for (qsizetype i = firstCr; i < size; ++i) {
+        if (c[i] == u'\r') {
+            c[out++] = u'\n';
+            if (i + 1 < size && c[i + 1] == u'\n')
                 ++i;
         } else {
-            out += c;
+            c[out++] = c[i];
         }
     }
-    return out;
+    text.truncate(out);
+    return text;
 }
 
 QByteArray bytesFromText(const QString &text)

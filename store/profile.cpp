@@ -131,9 +131,7 @@ QString fieldText(std::optional<QByteArrayView> raw)
     const qsizetype nul = v.indexOf('\0');
     if (nul >= 0)
         v = v.first(nul);
-    if (encoding::isValidUtf8(v))
-        return encoding::fromUtf8(encoding::utf8Prefix(v, kMaxValueBytes));
-    return encoding::decodeWindows1251(v.first(qMin(v.size(), kMaxValueBytes)));
+    return encoding::decodeValue(v, kMaxValueBytes);
 }
 
 QString storedForm(const QString &value)

@@ -1,0 +1,707 @@
+// How long a large journal takes to open, sort and grow, and how much memory
+// it holds, each set against a floor measured in the same run: the machine is
+// shared, so only ratios of figures taken side by side mean anything.
+
+#include "datetext.h"
+#include "journalstore.h"
+#include "mainform.h"
+#include "profile.h"
+#include "recordmodel.h"
+#include "stamp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPersistentModelIndex>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <malloc.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+// Reaches the window's private steps; declared a friend by TMainForm.
+class TMainFormBench
+{
+public:
+    static void LoadList(TMainForm &f) { f.LoadList(); }
+    static void LoadText(TMainForm &f) { f.LoadText(); }
+    static void SortList(TMainForm &f) { f.SortList(); }
+    static void focusRow(TMainForm &f, int row) { f.focusRow(row); }
+    static const DateSettings &settings(const TMainForm &f) { return f.settings; }
+};
+
+namespace {
+
+using Bench = TMainFormBench;
+
+constexpr int kSizes[] = {1000, 10000, 100000};
+constexpr int kLarge = 100000;
+
+// ---------------------------------------------------------------------------
+// Journals as people keep them
+
+const char *const kCyrillicWords[] = {
+    "сон",     "море",    "дом",      "летать",  "лес",     "город",   "брат",     "поезд",
+    "ночь",    "окно",    "старый",   "белый",   "дорога",  "зеркало", "река",     "школа",
+    "лестница", "кошка",  "мост",     "снег",    "свет",    "туман",   "бабушка",  "крыша",
+    "падение", "погоня",  "встреча",  "ключ",    "сад",     "небо",    "гора",     "вода",
+    "Москва",  "Ёлка",    "экзамен",  "подвал",  "лифт",    "берег",   "костёр",   "звёзды",
+};
+const char *const kLatinWords[] = {
+    "dream",  "flying", "house",  "ocean",   "forest", "train",   "mirror", "stairs",
+    "night",  "window", "river",  "school",  "falling", "chase",  "garden", "sky",
+    "Paris",  "old",    "white",  "friend",  "key",    "bridge",  "snow",   "light",
+    "lucid",  "tower",  "storm",  "library", "Berlin", "mountain", "cat",   "door",
+};
+const char *const kAwareness[] = {
+    "1 - Обычный сон", "2 - Яркий сон", "3 - Смутное осознание", "4 - Осознанный сон",
+    "5 - Полный контроль",
+};
+
+template<size_t N>
+const char *pick(const char *const (&words)[N], std::mt19937 &rng)
+{
+    return words[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+QString title(std::mt19937 &rng)
+{
+    const bool cyrillic = rng() % 10 < 6;
+    const int words = 2 + int(rng() % 4);
+    QString t;
+    for (int i = 0; i < words; ++i) {
+        // Now and then a word of the other script, as in "Сон про Paris".
+        const bool other = rng() % 8 == 0;
+        const char *w = (cyrillic != other) ? pick(kCyrillicWords, rng) : pick(kLatinWords, rng);
+        if (i > 0)
+            t += u' ';
+        t += QString::fromUtf8(w);
+    }
+    t[0] = t[0].toUpper();
+    return t;
+}
+
+QByteArray text(std::mt19937 &rng)
+{
+    const qsizetype target = 1024 + qsizetype(rng() % 1024);
+    QByteArray out;
+    out.reserve(target + 32);
+    qsizetype line = 0;
+    while (out.size() < target) {
+        const char *w = rng() % 10 < 7 ? pick(kCyrillicWords, rng) : pick(kLatinWords, rng);
+        out += w;
+        line += qsizetype(std::strlen(w));
+        if (line > 70 + qsizetype(rng() % 20)) {
+            out += "\r\n";
+            line = 0;
+        } else {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+void writeFile(const QString &path, QByteArrayView bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror(name.constData());
+        std::exit(2);
+    }
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n <= 0) {
+            std::perror(name.constData());
+            std::exit(2);
+        }
+        p += n;
+        left -= n;
+    }
+    ::close(fd);
+}
+
+// A journal of count records kept over the years, one or more a night, each
+// written exactly as the program writes a record that went through its
+// properties dialog once. With textBytes, the oldest record's text is that
+// long.
+void makeJournal(const QString &base, int count, const DateSettings &settings, std::mt19937 &rng,
+                 qsizetype textBytes = 0)
+{
+    QDir().mkpath(base + QLatin1String("Data"));
+    QByteArray list;
+    for (const char *line : kAwareness)
+        list += QByteArray(line) + "\r\n";
+    writeFile(base + QLatin1String("Perception.txt"), list);
+
+    const double from = moment::fromDateAndTime(QDate(1990, 1, 1), QTime(0, 0));
+    const double to = moment::fromDateAndTime(QDate(2025, 12, 31), QTime(0, 0));
+    const double step = (to - from) / std::max(count, 1);
+    const QByteArray dream("Dream");
+    for (int i = 0; i < count; ++i) {
+        // To the millisecond, and never two records with one stamp.
+        double m = from + (i + std::uniform_real_distribution<double>(0.0, 0.9)(rng)) * step;
+        m = std::round(m / moment::kMillisecond) * moment::kMillisecond;
+        const TDreamRecord record = journal::recordPaths(base, moment::stamp(m, settings.decimalSeparator));
+        QByteArray ini = profile::withValue({}, dream, "Title", title(rng));
+        ini = profile::withValue(ini, dream, "Date", dateTimeText(m, settings));
+        ini = profile::withValue(ini, dream, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
+        writeFile(record.IniPath(), ini);
+        if (i == 0 && textBytes > 0) {
+            QByteArray big;
+            while (big.size() < textBytes)
+                big += text(rng);
+            big.truncate(textBytes);
+            while (!big.isEmpty() && (static_cast<unsigned char>(big.back()) & 0x80))
+                big.chop(1);
+            writeFile(record.TextPath(), big);
+        } else {
+            writeFile(record.TextPath(), text(rng));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What is measured
+
+// The least any program can do to list a journal: the folder listing, then
+// open, one read and close for each settings file, with no parsing at all.
+size_t readFloor(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    char buffer[4096];
+    size_t total = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const size_t len = std::strlen(entry->d_name);
+        if (len < 4 || std::memcmp(entry->d_name + len - 4, ".ini", 4) != 0)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            total += size_t(n);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return total;
+}
+
+// Everything the event loop has been handed: layouts, paints, deferred work.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+struct Journals
+{
+    QString root;
+    QString base(int records) const { return root + QString::number(records) + u'/'; }
+    QString bigText() const { return root + QLatin1String("big/"); }
+};
+
+Journals journals;
+
+std::unique_ptr<TMainForm> shownForm(const QString &base)
+{
+    auto form = std::make_unique<TMainForm>(base);
+    form->show();
+    settle();
+    return form;
+}
+
+// A program starts once: the journal is in the page cache, but neither it
+// nor the kernel's records of its files are in the processor's caches. Each
+// start-up figure begins by sweeping them out; without that a journal of
+// 10,000 records would be read from cache every time after the first and one
+// of 100,000 would not, and the two would not compare.
+void evictCaches()
+{
+    static std::vector<unsigned char> sweep(size_t(192) << 20, 1);
+    for (size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+// The program loads its list once, into a fresh process. Between two timed
+// loads the last one's memory goes back to the allocator, which is then
+// tidied, so that no load pays for sorting out the frees of the one before.
+void freshHeap()
+{
+    ::malloc_trim(0);
+}
+
+void BM_Floor(benchmark::State &state, int records)
+{
+    const QByteArray folder = QFile::encodeName(journal::dataFolder(journals.base(records)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readFloor(folder));
+    }
+}
+
+void BM_ListRecords(benchmark::State &state, int records)
+{
+    const QString base = journals.base(records);
+    evictCaches();
+    for (auto _ : state) {
+        auto listed = journal::listRecords(base);
+        benchmark::DoNotOptimize(listed.data());
+        state.PauseTiming();
+        listed = {};
+        freshHeap();
+        evictCaches();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadList(benchmark::State &state, int records)
+{
+    // The window is made but never shown.
+    TMainForm form(journals.base(records));
+    int rows = 0;
+    evictCaches();
+    for (auto _ : state) {
+        Bench::LoadList(form);
+        state.PauseTiming();
+        rows = form.records()->rowCount();
+        form.records()->setRows({});
+        freshHeap();
+        evictCaches();
+        state.ResumeTiming();
+    }
+    if (rows != records)
+        state.SkipWithError("the list does not hold every record");
+}
+
+void BM_StartUp(benchmark::State &state, int records)
+{
+    const QString base = journals.base(records);
+    evictCaches();
+    for (auto _ : state) {
+        auto form = std::make_unique<TMainForm>(base);
+        form->show();
+        settle();
+        state.PauseTiming();
+        const int rows = form->records()->rowCount();
+        form.reset();
+        settle();
+        freshHeap();
+        evictCaches();
+        if (rows != records)
+            state.SkipWithError("the list does not hold every record");
+        state.ResumeTiming();
+    }
+}
+
+QAction *orderItem(TMainForm &form, Order order)
+{
+    switch (order) {
+    case Order::ByTitle:
+        return form.ByTitleItem;
+    case Order::ByPerception:
+        return form.ByPercItem;
+    case Order::ByDate:
+        break;
+    }
+    return form.ByDateItem;
+}
+
+// The order the list stands in before it is sorted in order: one that moves
+// nearly every row.
+Order before(Order order)
+{
+    return order == Order::ByDate ? Order::ByTitle : Order::ByDate;
+}
+
+// Shown once for every benchmark on the large journal, gone before the
+// application object is.
+std::unique_ptr<TMainForm> large;
+
+TMainForm &largeForm()
+{
+    if (!large)
+        large = shownForm(journals.base(kLarge));
+    return *large;
+}
+
+void BM_Resort(benchmark::State &state, Order order)
+{
+    TMainForm &form = largeForm();
+    for (auto _ : state) {
+        state.PauseTiming();
+        orderItem(form, before(order))->trigger();
+        settle();
+        state.ResumeTiming();
+        orderItem(form, order)->trigger();
+        settle();
+    }
+    orderItem(form, Order::ByDate)->trigger();
+    settle();
+}
+
+void BM_SortKeys(benchmark::State &state, Order order)
+{
+    TMainForm &form = largeForm();
+    const int year = QDate::currentDate().year();
+    for (auto _ : state) {
+        state.PauseTiming();
+        orderItem(form, before(order))->trigger();
+        settle();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(form.records()->sortedOrder(order, Bench::settings(form), year));
+    }
+    orderItem(form, Order::ByDate)->trigger();
+    settle();
+}
+
+// The list's part of adding a record (F1): a row at the end, a sort, the
+// new row focused, a sort again, and the view brought up to date.
+void BM_AddRecord(benchmark::State &state)
+{
+    TMainForm &form = largeForm();
+    RecordModel *model = form.records();
+    const QString base = journals.base(kLarge);
+    const DateSettings &settings = Bench::settings(form);
+    for (auto _ : state) {
+        const double now = moment::now();
+        const QString date = dateTimeText(now, settings);
+        const TDreamRecord record = journal::recordPaths(base, moment::stamp(now, settings.decimalSeparator));
+        const QPersistentModelIndex added(model->index(
+            model->appendRow({record, QStringLiteral("Новая запись от ") + date, profile::kMissing, date}), 0));
+        Bench::SortList(form);
+        Bench::focusRow(form, added.row());
+        Bench::SortList(form);
+        settle();
+
+        state.PauseTiming();
+        model->removeRecordRow(added.row());
+        Bench::focusRow(form, 0);
+        settle();
+        state.ResumeTiming();
+    }
+    if (model->rowCount() != kLarge)
+        state.SkipWithError("the list lost or kept a row");
+}
+
+// A text of 1 MB shown after another record's: the pane only reloads a text
+// that differs from the one it shows.
+void BM_LoadText(benchmark::State &state)
+{
+    auto form = shownForm(journals.bigText());
+    RecordModel *model = form->records();
+    int big = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (QFileInfo(model->at(row).record.TextPath()).size() > 500000)
+            big = row;
+    }
+    if (big < 0 || model->rowCount() != 2) {
+        state.SkipWithError("the journal has no large text");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::focusRow(*form, 1 - big);
+        Bench::LoadText(*form);
+        Bench::focusRow(*form, big);
+        settle();
+        state.ResumeTiming();
+        Bench::LoadText(*form);
+        settle();
+    }
+    if (form->editorText().size() < 500000)
+        state.SkipWithError("the text was not shown");
+}
+
+// ---------------------------------------------------------------------------
+// Memory, each figure from a fresh process so that peaks do not mix
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+int rssChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString base = QString::fromLocal8Bit(argv[2]);
+    auto form = shownForm(base);
+    std::printf("rss %lld %lld %d\n", static_cast<long long>(statusKb("VmHWM")),
+                static_cast<long long>(statusKb("VmRSS")), form->records()->rowCount());
+    return 0;
+}
+
+struct Rss
+{
+    qint64 peakKb = -1;
+    qint64 residentKb = -1;
+};
+
+Rss measureRss(const QString &base)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss-child"), base});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() < 3 || fields[0] != "rss")
+        return {};
+    return {fields[1].toLongLong(), fields[2].toLongLong()};
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * unit(run.time_unit);
+        }
+    }
+
+    // Seconds per iteration, the median when repeated; negative when absent.
+    double operator[](const std::string &name) const
+    {
+        const auto it = seconds.find(name);
+        return it == seconds.end() ? -1.0 : it->second;
+    }
+
+private:
+    static double unit(benchmark::TimeUnit u)
+    {
+        switch (u) {
+        case benchmark::kNanosecond:
+            return 1e-9;
+        case benchmark::kMicrosecond:
+            return 1e-6;
+        case benchmark::kMillisecond:
+            return 1e-3;
+        case benchmark::kSecond:
+            break;
+        }
+        return 1.0;
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+struct Verdict
+{
+    int held = 0;
+    int missed = 0;
+    int unmeasured = 0;
+
+    void check(const char *what, double value, double limit, const char *unit = "x")
+    {
+        if (value < 0) {
+            std::printf("  %-58s %10s  <= %-8g %s\n", what, "-", limit, "not measured");
+            ++unmeasured;
+            return;
+        }
+        const bool ok = value <= limit;
+        std::printf("  %-58s %10.2f  <= %g %-5s %s\n", what, value, limit, unit, ok ? "HOLDS" : "MISSED");
+        ok ? ++held : ++missed;
+    }
+};
+
+double ratio(double a, double b)
+{
+    return (a < 0 || b <= 0) ? -1.0 : a / b;
+}
+
+std::string name(const char *family, int records)
+{
+    return std::string(family) + '/' + std::to_string(records);
+}
+
+void registerAll()
+{
+    const auto add = [](const std::string &n, auto &&fn) {
+        return benchmark::RegisterBenchmark(n.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    // The start-up figures sweep the caches before every iteration, which
+    // costs far more than a small journal's load: a fixed number of
+    // iterations keeps a run short.
+    const auto iterations = [](int records) { return records >= kLarge ? 2 : records >= 10000 ? 6 : 20; };
+    for (const int n : kSizes)
+        add(name("floor", n), [n](benchmark::State &s) { BM_Floor(s, n); })->Iterations(iterations(n));
+    for (const int n : kSizes)
+        add(name("listRecords", n), [n](benchmark::State &s) { BM_ListRecords(s, n); })->Iterations(iterations(n));
+    for (const int n : kSizes)
+        add(name("LoadList", n), [n](benchmark::State &s) { BM_LoadList(s, n); })->Iterations(iterations(n));
+    for (const int n : {0, 1000, 10000, 100000})
+        add(name("startup", n), [n](benchmark::State &s) { BM_StartUp(s, n); })->Iterations(iterations(n));
+    const std::pair<const char *, Order> orders[] = {
+        {"title", Order::ByTitle}, {"awareness", Order::ByPerception}, {"date", Order::ByDate}};
+    for (const auto &[label, order] : orders) {
+        const Order o = order;
+        add(std::string("resort/") + label, [o](benchmark::State &s) { BM_Resort(s, o); });
+        add(std::string("sortkeys/") + label, [o](benchmark::State &s) { BM_SortKeys(s, o); });
+    }
+    add("addRecord/100000", [](benchmark::State &s) { BM_AddRecord(s); });
+    add("LoadText/1MB", [](benchmark::State &s) { BM_LoadText(s); });
+}
+
+// The offscreen platform warns at every window it cannot size from hints.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::strcmp(argv[1], "--rss-child") == 0)
+        return rssChild(argc, argv);
+
+    // --journals=DIR keeps the generated journals in DIR and uses them again
+    // on the next run; by default they go to a temporary folder.
+    // --no-memory leaves out the memory figures (for profiling one timing).
+    QString keep;
+    bool memory = true;
+    {
+        int out = 1;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--journals=", 11) == 0)
+                keep = QString::fromLocal8Bit(argv[i] + 11);
+            else if (std::strcmp(argv[i], "--no-memory") == 0)
+                memory = false;
+            else
+                argv[out++] = argv[i];
+        }
+        argc = out;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+
+    QTemporaryDir temporary;
+    if (keep.isEmpty() && !temporary.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 2;
+    }
+    journals.root = QDir(keep.isEmpty() ? temporary.path() : keep).absolutePath() + u'/';
+    const QString done = journals.root + QLatin1String("complete-2");
+    if (!QFile::exists(done)) {
+        QDir(journals.root).removeRecursively();
+        QDir().mkpath(journals.root);
+        std::printf("Writing journals of 0, 1000, 10000 and 100000 records in %s ...\n",
+                    qPrintable(journals.root));
+        std::fflush(stdout);
+        const DateSettings settings = DateSettings::fromSystem();
+        std::mt19937 rng(20240611);
+        makeJournal(journals.base(0), 0, settings, rng);
+        for (const int n : kSizes)
+            makeJournal(journals.base(n), n, settings, rng);
+        makeJournal(journals.bigText(), 2, settings, rng, 1024 * 1024);
+        writeFile(done, {});
+    }
+
+    registerAll();
+    RatioReporter results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    large.reset();
+
+    std::printf("\nPeak resident memory after start-up (fresh process each, median of 3) ...\n");
+    std::fflush(stdout);
+    std::vector<qint64> emptyPeaks, largePeaks, largeResident;
+    for (int i = 0; i < (memory ? 3 : 0); ++i) {
+        const Rss empty = measureRss(journals.base(0));
+        const Rss large = measureRss(journals.base(kLarge));
+        emptyPeaks.push_back(empty.peakKb);
+        largePeaks.push_back(large.peakKb);
+        largeResident.push_back(large.residentKb);
+    }
+    const qint64 emptyPeak = median(emptyPeaks);
+    const qint64 largePeak = median(largePeaks);
+    const double perRecord = (emptyPeak < 0 || largePeak < 0) ? -1.0 : double(largePeak - emptyPeak) * 1024.0 / kLarge;
+    std::printf("  VmHWM at 0 records: %lld kB; at %d records: %lld kB (VmRSS %lld kB)\n",
+                static_cast<long long>(emptyPeak), kLarge, static_cast<long long>(largePeak),
+                static_cast<long long>(median(largeResident)));
+
+    const double floor10k = results["floor/10000"];
+    const double floor100k = results["floor/100000"];
+    const double load10k = results["LoadList/10000"];
+    const double load100k = results["LoadList/100000"];
+    const double start0 = results["startup/0"];
+    const double start10k = results["startup/10000"];
+    const double start100k = results["startup/100000"];
+
+    std::printf("\nTargets (medians of this run):\n");
+    Verdict v;
+    v.check("LoadList 10000 / floor 10000", ratio(load10k, floor10k), 1.5);
+    v.check("LoadList 100000 / floor 100000", ratio(load100k, floor100k), 1.5);
+    v.check("(startup 10000 - startup 0) / floor 10000",
+            (start10k < 0 || start0 < 0) ? -1.0 : ratio(start10k - start0, floor10k), 2.0);
+    v.check("startup 100000 / floor 100000", ratio(start100k, floor100k), 2.0);
+    v.check("LoadList 100000 / LoadList 10000", ratio(load100k, load10k), 12.0);
+    v.check("resort by title / its key work", ratio(results["resort/title"], results["sortkeys/title"]), 2.0);
+    v.check("resort by awareness / its key work",
+            ratio(results["resort/awareness"], results["sortkeys/awareness"]), 2.0);
+    v.check("resort by date / its key work", ratio(results["resort/date"], results["sortkeys/date"]), 2.0);
+    v.check("add a record at 100000 / resort by date", ratio(results["addRecord/100000"], results["resort/date"]),
+            3.0);
+    v.check("resident bytes per record at 100000 (texts not loaded)", perRecord, 600.0, "B");
+    std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
+
+    benchmark::Shutdown();
+    return v.missed > 0 ? 1 : 0;
+}
