@@ -563,9 +563,13 @@ std::string name(const char *family, int records)
     return std::string(family) + '/' + std::to_string(records);
 }
 
+// In the order they are registered, for the summary.
+std::vector<std::string> figureNames;
+
 void registerAll()
 {
     const auto add = [](const std::string &n, auto &&fn) {
+        figureNames.push_back(n);
         return benchmark::RegisterBenchmark(n.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
     };
     // The start-up figures sweep the caches before every iteration, which
@@ -684,6 +688,14 @@ int main(int argc, char **argv)
     const double start0 = results["startup/0"];
     const double start10k = results["startup/10000"];
     const double start100k = results["startup/100000"];
+
+    // The repetitions ran in random turns; here is every figure in order.
+    std::printf("\nFigures (medians of this run, wall-clock time):\n");
+    for (const std::string &figure : figureNames) {
+        const double seconds = results[figure];
+        if (seconds >= 0)
+            std::printf("  %-22s %10.2f ms\n", figure.c_str(), seconds * 1e3);
+    }
 
     std::printf("\nTargets (medians of this run):\n");
     Verdict v;
