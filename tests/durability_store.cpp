@@ -344,6 +344,8 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
     while (trials < 200 && clock.elapsed() < 20000) {
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        QElapsedTimer startUp;
+        startUp.start();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -357,8 +359,10 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
         char byte = 0;
         const bool started = polled == 1 && ::read(pipeFds[0], &byte, 1) == 1;
         ::close(pipeFds[0]);
+        // Start-up and the first round take about as long as the next two
+        // rounds: the kill lands anywhere in those, on any build.
         if (started)
-            ::usleep(random.bounded(12000));
+            ::usleep(random.bounded(quint32(qBound(qint64(2000), startUp.nsecsElapsed() / 1000, qint64(200000)))));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
