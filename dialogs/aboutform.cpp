@@ -1,54 +1,18 @@
 #include "aboutform.h"
 
 #include "launcher.h"
+#include "linklabel.h"
 #include "projectinfo.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 
 #include <functional>
 #include <utility>
-
-namespace {
-
-// A label that reacts to a left click starting and ending on it, and never
-// takes the keyboard focus: the OK button is the only control that does.
-class LinkLabel final : public QLabel
-{
-public:
-    LinkLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
-        : QLabel(text, parent), onClick(std::move(onClick))
-    {
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool click = pressed && event->button() == Qt::LeftButton
-                           && rect().contains(event->position().toPoint());
-        pressed = false;
-        event->accept();
-        if (click)
-            onClick();
-    }
-
-private:
-    std::function<void()> onClick;
-    bool pressed = false;
-};
-
-} // namespace
 
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
 {
@@ -70,9 +34,6 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
     URL = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
                         [this] { URLClick(); }, this);
-    QPalette linkPalette = URL->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    URL->setPalette(linkPalette);
     // The hand would promise a page that is not there.
     if (hasAddress)
         URL->setCursor(Qt::PointingHandCursor);

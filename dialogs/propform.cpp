@@ -3,6 +3,7 @@
 #include "awareness.h"
 #include "filesystem.h"
 #include "launcher.h"
+#include "linklabel.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
@@ -59,46 +59,6 @@ protected:
     }
 };
 
-// A label that behaves as a link: it reacts to a left click that starts and
-// ends on it, like a button, and never takes the keyboard focus.
-class LinkLabel final : public QLabel
-{
-public:
-    LinkLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
-        : QLabel(text, parent), onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::blue);
-        setPalette(pal);
-        // Only the underline is set here; the rest follows the dialog's font.
-        QFont underlined;
-        underlined.setUnderline(true);
-        setFont(underlined);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool click = pressed && event->button() == Qt::LeftButton
-                           && rect().contains(event->position().toPoint());
-        pressed = false;
-        event->accept();
-        if (click)
-            onClick();
-    }
-
-private:
-    std::function<void()> onClick;
-    bool pressed = false;
-};
-
 } // namespace
 
 TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent), basePath(basePath)
@@ -127,6 +87,11 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     PercList->setUniformItemSizes(true);
     Label4 = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
     Label5 = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { Label5Click(); }, this);
+    Label5->setCursor(Qt::PointingHandCursor);
+    // Only the underline is set here; the rest follows the dialog's font.
+    QFont underlined;
+    underlined.setUnderline(true);
+    Label5->setFont(underlined);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
 
