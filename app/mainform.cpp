@@ -545,7 +545,11 @@ void TMainForm::NewItemClick()
         profile::writeField(record.IniPath(), QStringLiteral("Date"), date);
     } catch (const AppError &) {
         // A row without a settings file would vanish at the next start with
-        // whatever text was typed into it: it goes now instead.
+        // whatever text was typed into it: it goes now instead. So does a
+        // settings file that got its title but not its date, which would
+        // come back at the next start as a record nobody made; the name was
+        // free when this command began, so what stands there is its own.
+        journal::deleteRecord(record);
         model->removeRecordRow(added.row());
         if (previous.isValid())
             focusRow(previous.row());

@@ -39,7 +39,14 @@
 
 namespace {
 
-enum Fault { FileSizeLimit, FullDisk, ReadOnlyFolder };
+enum Fault {
+    FileSizeLimit,
+    FullDisk,
+    ReadOnlyFolder,
+    // A file size limit that lets a new record's title through but not its
+    // date: the command fails halfway through its writes.
+    RoomForTitleOnly,
+};
 
 // Set by main() before Qt starts: whether this process has mounts of its own.
 bool ownMounts = false;
@@ -109,7 +116,7 @@ private slots:
     void saveText();
     void properties_data() { faults(); }
     void properties();
-    void newRecord_data() { faults(); }
+    void newRecord_data();
     void newRecord();
     void deleteRecord_data() { faults(); }
     void deleteRecord();
@@ -146,6 +153,12 @@ void WriteFaults::faults()
     QTest::newRow("file size limit") << int(FileSizeLimit);
     QTest::newRow("full disk") << int(FullDisk);
     QTest::newRow("read-only folder") << int(ReadOnlyFolder);
+}
+
+void WriteFaults::newRecord_data()
+{
+    faults();
+    QTest::newRow("room for the title only") << int(RoomForTitleOnly);
 }
 
 void WriteFaults::init()
@@ -208,14 +221,23 @@ QString WriteFaults::applyFault(Fault fault)
         return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
     };
     switch (fault) {
-    case FileSizeLimit: {
-        // Any file this process writes stops at 32 bytes; the write fails
+    case FileSizeLimit:
+    case RoomForTitleOnly: {
+        // Any file this process writes stops at the limit; the write fails
         // instead of the signal ending the process.
         ::signal(SIGXFSZ, SIG_IGN);
         if (::getrlimit(RLIMIT_FSIZE, &oldLimit) != 0)
             return failed("getrlimit");
         rlimit limit = oldLimit;
         limit.rlim_cur = 32;
+        if (fault == RoomForTitleOnly) {
+            // The settings file with the title alone, and a few bytes for a
+            // date text that grows while the command starts; the date's own
+            // line is longer than that.
+            const QString caption = QStringLiteral("Новая запись от ")
+                + dateTimeText(moment::now(), DateSettings::fromSystem());
+            limit.rlim_cur = rlim_t(QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4);
+        }
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return failed("setrlimit");
         break;
@@ -257,6 +279,7 @@ void WriteFaults::liftFault()
         return;
     switch (*applied) {
     case FileSizeLimit:
+    case RoomForTitleOnly:
         ::setrlimit(RLIMIT_FSIZE, &oldLimit);
         break;
     case FullDisk:
