@@ -43,12 +43,14 @@ public:
     // share (and contend for) one reference count.
     explicit FieldReader(const QString &folder) : folder(folder.constData(), folder.size()) {}
 
-    ListedRecord record(QString name, const QByteArrayView *bytes)
+    // Fills r, which holds nothing yet.
+    void read(ListedRecord &r, QString name, const QByteArrayView *bytes)
     {
-        ListedRecord r{TDreamRecord(folder, std::move(name)), profile::kMissing, profile::kMissing,
-                       profile::kMissing};
-        if (!bytes)
-            return r;
+        r.record = TDreamRecord(folder, std::move(name));
+        if (!bytes) {
+            r.title = r.perception = r.date = profile::kMissing;
+            return;
+        }
         // No copy of the bytes unless they carry a byte order mark.
         const QByteArray file =
             profile::normalized(QByteArray::fromRawData(bytes->data(), bytes->size()));
@@ -56,6 +58,12 @@ public:
         r.title = profile::fieldText(values[0]);
         r.perception = perception(values[1]);
         r.date = profile::fieldText(values[2]);
+    }
+
+    ListedRecord record(QString name, const QByteArrayView *bytes)
+    {
+        ListedRecord r;
+        read(r, std::move(name), bytes);
         return r;
     }
 
@@ -161,6 +169,19 @@ Listing listSettingsFiles(DIR *dir)
     return listing;
 }
 
+void prefetch(const void *at, size_t size)
+{
+#if defined(__GNUC__)
+    const auto *p = static_cast<const char *>(at);
+    for (size_t i = 0; i < size; i += 64)
+        __builtin_prefetch(p + i, 1);
+    __builtin_prefetch(p + size - 1, 1);
+#else
+    Q_UNUSED(at);
+    Q_UNUSED(size);
+#endif
+}
+
 // Reads the settings files of the listing from next onward, a slice at a
 // time, until none is left; several threads may share the work.
 void readListed(const Listing &listing, int dirFd, const QString &folder, std::atomic<size_t> &next,
@@ -174,13 +195,22 @@ void readListed(const Listing &listing, int dirFd, const QString &folder, std::a
         const size_t from = next.fetch_add(kSlice, std::memory_order_relaxed);
         if (from >= count)
             return;
-        for (size_t i = from; i < qMin(from + kSlice, count); ++i) {
+        const size_t to = qMin(from + kSlice, count);
+        for (size_t i = from; i < to; ++i) {
+            // The system calls for one file sweep what the next one needs out
+            // of the processor's caches; fetching it now hides that wait.
+            if (i + 2 < to)
+                prefetch(&listing.entries[i + 2], sizeof(Listing::Entry));
+            if (i + 1 < to) {
+                prefetch(&records[i + 1], sizeof(ListedRecord));
+                prefetch(listing.name(listing.entries[i + 1]), 1);
+            }
             const Listing::Entry &entry = listing.entries[i];
             const char *name = listing.name(entry);
             qsizetype filled = 0;
             const bool read = readSettings(dirFd, name, entry.type, buffer, filled);
             const QByteArrayView bytes(buffer.constData(), filled);
-            records[i] = reader.record(entryName(name, entry.nameSize), read ? &bytes : nullptr);
+            reader.read(records[i], entryName(name, entry.nameSize), read ? &bytes : nullptr);
         }
     }
 }
