@@ -172,6 +172,19 @@ int compareTexts(const TextKey &a, const TextKey &b)
     return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
 }
 
+// The rows' texts lie wherever the allocator put them; asking for them a few
+// rows ahead keeps a pass over 100,000 rows from waiting on memory at each.
+constexpr size_t kAhead = 8;
+
+void prefetch(const void *at)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    Q_UNUSED(at);
+#endif
+}
+
 struct DateKey
 {
     double moment;
@@ -189,11 +202,17 @@ std::vector<int> RecordModel::sortedOrder(Order order, const DateSettings &setti
             forgetDateKeys();
             keyYear = currentYear;
         }
+        // Dates are parsed in the order the records lie in memory, then the
+        // first unreadable one in list order stops the sort.
+        for (size_t r = 0; r < n; ++r) {
+            if (r + kAhead < n && keyStates[r + kAhead] == Unknown)
+                prefetch(rows[r + kAhead].date.constData());
+            if (keyStates[r] == Unknown)
+                keyStates[r] = tryParseDateTime(rows[r].date, settings, currentYear, dateKeys[r]) ? Valid : Invalid;
+        }
         std::vector<DateKey> keys(n);
         for (size_t i = 0; i < n; ++i) {
             const auto r = size_t(places[i]);
-            if (keyStates[r] == Unknown)
-                keyStates[r] = tryParseDateTime(rows[r].date, settings, currentYear, dateKeys[r]) ? Valid : Invalid;
             if (keyStates[r] == Invalid)
                 throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(rows[r].date));
             keys[i] = {dateKeys[r], int(i)};
@@ -210,9 +229,13 @@ std::vector<int> RecordModel::sortedOrder(Order order, const DateSettings &setti
     const bool byTitle = order == Order::ByTitle;
     // The keys are made in the order the records were listed, which is the
     // order their rows and texts lie in memory, then set in list order.
+    const auto text = [&](size_t r) -> const QString & { return byTitle ? rows[r].title : rows[r].perception; };
     std::vector<TextKey> byRecord(n);
-    for (size_t r = 0; r < n; ++r)
-        byRecord[r] = textKey(byTitle ? rows[r].title : rows[r].perception, 0);
+    for (size_t r = 0; r < n; ++r) {
+        if (r + kAhead < n)
+            prefetch(text(r + kAhead).constData());
+        byRecord[r] = textKey(text(r), 0);
+    }
     std::vector<TextKey> keys(n);
     for (size_t i = 0; i < n; ++i) {
         keys[i] = byRecord[size_t(places[i])];
