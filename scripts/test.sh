@@ -10,13 +10,21 @@ install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" | tee "$logs/plain"
 
 # Any sanitizer report ends the test that met it, and so fails it.
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_SANITIZE=ON
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+    ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" | tee "$logs/asan"
 
-bash "$root/fuzz/run.sh" --replay 5
+bash "$root/fuzz/run.sh" --replay 5 | tee "$logs/fuzz"
+
+# One closing line for the whole run: both suites and the fuzz targets (the
+# script has stopped already if anything failed).
+count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
+targets=$(grep -c -E '^[a-z_]+ +[0-9]+ +[0-9]+ +0$' "$logs/fuzz" || true)
+echo "total: $(( $(count "$logs/plain") + $(count "$logs/asan") + targets )) passed, 0 failed"
