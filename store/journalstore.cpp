@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -183,9 +185,10 @@ void prefetch(const void *at, size_t size)
 }
 
 // Reads the settings files of the listing from next onward, a slice at a
-// time, until none is left; several threads may share the work.
+// time, until none is left; several threads may share the work. afterSlice,
+// when given, runs after each slice this thread has read.
 void readListed(const Listing &listing, int dirFd, const QString &folder, std::atomic<size_t> &next,
-                std::vector<ListedRecord> &records)
+                std::vector<ListedRecord> &records, const std::function<void()> &afterSlice = {})
 {
     constexpr size_t kSlice = 256;
     FieldReader reader(folder);
@@ -212,14 +215,44 @@ void readListed(const Listing &listing, int dirFd, const QString &folder, std::a
             const QByteArrayView bytes(buffer.constData(), filled);
             reader.read(records[i], entryName(name, entry.nameSize), read ? &bytes : nullptr);
         }
+        if (afterSlice)
+            afterSlice();
     }
 }
 
-// Reading a journal that is not in the page cache waits on the disk for
-// every file, and one reader keeps one request in flight: several readers
-// read a cold journal of 10,000 records four to six times as fast. A warm
-// one costs them little, and a small one is not worth the threads.
-unsigned readerThreads(size_t files)
+// Tells whether the calling thread has waited for the disk since it last
+// asked: a journal in the page cache never does.
+class DiskWaits
+{
+public:
+    bool sinceLastAsked()
+    {
+        const long now = blocksRead();
+        const bool waited = now != last;
+        last = now;
+        return waited;
+    }
+
+private:
+    static long blocksRead()
+    {
+#ifdef RUSAGE_THREAD
+        struct rusage usage {};
+        if (::getrusage(RUSAGE_THREAD, &usage) == 0)
+            return usage.ru_inblock + usage.ru_majflt;
+#endif
+        return 0;
+    }
+
+    long last = blocksRead();
+};
+
+// A journal that is not in the page cache waits on the disk for every file,
+// and one reader keeps one request in flight: eight read a cold journal of
+// 10,000 records five to six times as fast as one. A journal in the page
+// cache gains little from them on a busy machine and is read by the calling
+// thread alone, in the same time at every start.
+unsigned coldReaderThreads(size_t files)
 {
     constexpr size_t kFilesPerThread = 256;
     constexpr size_t kMaxThreads = 8;
@@ -245,6 +278,7 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
     std::vector<ListedRecord> records;
     const QString folder = dataFolder(basePath);
 #ifdef Q_OS_UNIX
+    DiskWaits waits;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return records;
@@ -255,9 +289,9 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
     std::atomic<size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
-    const auto work = [&] {
+    const auto guarded = [&](const std::function<void()> &afterSlice) {
         try {
-            readListed(listing, dirFd, folder, next, records);
+            readListed(listing, dirFd, folder, next, records, afterSlice);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureLock);
             if (!failure)
@@ -266,17 +300,26 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
             next.store(listing.entries.size());
         }
     };
-    const unsigned threads = readerThreads(listing.entries.size());
     std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // the threads there are share the slices
+    const auto startHelpers = [&] {
+        const unsigned threads = coldReaderThreads(listing.entries.size() - qMin(next.load(), listing.entries.size()));
+        helpers.reserve(threads);
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(guarded, std::function<void()>());
+            } catch (const std::system_error &) {
+                break; // the threads there are share the slices
+            }
         }
-    }
-    work();
+    };
+    // Helpers join in as soon as the disk is seen to be read, listing the
+    // folder included.
+    if (waits.sinceLastAsked())
+        startHelpers();
+    guarded([&] {
+        if (helpers.empty() && waits.sinceLastAsked())
+            startHelpers();
+    });
     for (std::thread &t : helpers)
         t.join();
     ::closedir(dir);
