@@ -14,6 +14,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -279,11 +280,11 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
     const QString folder = dataFolder(basePath);
 #ifdef Q_OS_UNIX
     DiskWaits waits;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     if (!dir)
         return records;
-    const Listing listing = listSettingsFiles(dir);
-    const int dirFd = ::dirfd(dir);
+    const Listing listing = listSettingsFiles(dir.get());
+    const int dirFd = ::dirfd(dir.get());
     records.resize(listing.entries.size());
 
     std::atomic<size_t> next{0};
@@ -322,7 +323,6 @@ std::vector<ListedRecord> listRecords(const QString &basePath)
     });
     for (std::thread &t : helpers)
         t.join();
-    ::closedir(dir);
     if (failure)
         std::rethrow_exception(failure);
 #else
