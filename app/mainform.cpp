@@ -59,6 +59,11 @@ QColor windowColour()
     return QApplication::palette().color(QPalette::Base);
 }
 
+bool askToSave(QWidget *parent)
+{
+    return messages::askYesNo(parent, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?"));
+}
+
 int thisYear()
 {
     return QDate::currentDate().year();
@@ -309,8 +314,7 @@ void TMainForm::FormShow()
 
 void TMainForm::FormCloseQuery(QCloseEvent *event)
 {
-    if (EditMode
-        && messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?"))) {
+    if (EditMode && askToSave(this)) {
         try {
             EditItemClick();
         } catch (const AppError &e) {
@@ -330,8 +334,7 @@ void TMainForm::commitData(QSessionManager &manager)
     // The desktop session is ending: ask as a closing window does. When the
     // session allows no question, the text is saved rather than lost.
     const bool ask = manager.allowsInteraction();
-    const bool save = !ask
-        || messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?"));
+    const bool save = !ask || askToSave(this);
     if (ask)
         manager.release();
     if (!save)

@@ -144,14 +144,7 @@ QString fromUtf8(QByteArrayView validUtf8)
 
 QString decode(QByteArrayView bytes)
 {
-    bool ascii = true;
-    for (const char ch : bytes) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
+    if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     if (isValidUtf8(bytes)) {
         if (bytes.startsWith("\xEF\xBB\xBF"))
