@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
+
+// Texts are compared in their folded form: Unicode simple case folding, so
+// that "СОН" finds "сон", with "ё" taken for "е" (Russian writes either). A
+// folded text has exactly as many UTF-16 units as the original, so a place
+// found in one is the same place in the other.
+namespace folding {
+
+void foldInPlace(QChar *text, qsizetype size);
+QString folded(QStringView text);
+
+} // namespace folding
+
+// One bit for each word of a query.
+class WordSet
+{
+public:
+    WordSet() = default;
+    explicit WordSet(int words) : bits((words + 63) / 64, 0) {}
+
+    void insert(int word) { bits[word / 64] |= quint64(1) << (word % 64); }
+    bool contains(int word) const { return bits[word / 64] >> (word % 64) & 1; }
+    bool isEmpty() const;
+    // Words live in 64-bit blocks; the search keeps a record's blocks in one
+    // array with every other record's.
+    qsizetype blockCount() const { return bits.size(); }
+    const quint64 *blocks() const { return bits.constData(); }
+    quint64 *blocks() { return bits.data(); }
+
+private:
+    QVarLengthArray<quint64, 1> bits;
+};
+
+// What the user typed in the search line: the words, split at white space,
+// each of which a record must hold somewhere.
+class SearchQuery
+{
+public:
+    SearchQuery() = default;
+    explicit SearchQuery(QStringView typed);
+
+    bool isEmpty() const { return folded.isEmpty(); }
+    int wordCount() const { return int(folded.size()); }
+    // Folded, each once, in the order typed.
+    const QStringList &words() const { return folded; }
+
+    // The words that occur in none of the texts.
+    WordSet missingFrom(std::initializer_list<QStringView> texts) const;
+    // Whether every word of wanted (blocks as WordSet keeps them) occurs in
+    // the text, which is folded already.
+    bool holdsAll(QStringView foldedText, const quint64 *wanted) const;
+
+    friend bool operator==(const SearchQuery &, const SearchQuery &) = default;
+
+private:
+    QStringList folded;
+};

@@ -1,0 +1,481 @@
+// Finding records: the folded form of texts, the words of a query, matching
+// the fields in memory and the texts on worker threads.
+
+#include "fieldmatch.h"
+#include "journalstore.h"
+#include "searchquery.h"
+#include "storedtextsource.h"
+#include "textsearch.h"
+#include "unit_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <unistd.h>
+
+namespace {
+
+template<typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+// ---------------------------------------------------------------------------
+// Folding
+
+struct FoldRow
+{
+    std::string name;
+    QString text;
+    QString folded;
+};
+
+class FoldTest : public ::testing::TestWithParam<FoldRow>
+{
+};
+
+TEST_P(FoldTest, FoldsAsTheUserExpects)
+{
+    EXPECT_EQ(folding::folded(GetParam().text), GetParam().folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FoldTest,
+    ::testing::Values(FoldRow{"latin", "Lucid DREAM", "lucid dream"},
+                      FoldRow{"cyrillic_capitals", "СОН Про МОРЕ", "сон про море"},
+                      FoldRow{"small_yo_is_ie", "ёлка", "елка"},
+                      FoldRow{"capital_yo_is_ie", "ЁЖ", "еж"},
+                      FoldRow{"ukrainian_and_belarusian", "ЇЖАК Ў", "їжак ў"},
+                      FoldRow{"greek_final_sigma", "ΣΟΦΟΣ ς", "σοφοσ σ"},
+                      FoldRow{"digits_and_marks_stay", "13.12.2026 05:22 — «сон»!", "13.12.2026 05:22 — «сон»!"},
+                      FoldRow{"outside_the_table", "ǄŐŁ", "ǆőł"},
+                      FoldRow{"surrogate_pair", QString::fromUtf8("\xF0\x90\x90\x80x"),
+                              QString::fromUtf8("\xF0\x90\x90\xA8x")},
+                      FoldRow{"lone_surrogate_kept", QString(QChar(0xD801)) + u'A', QString(QChar(0xD801)) + u'a'},
+                      FoldRow{"empty", "", ""}),
+    rowName<FoldRow>);
+
+// Highlighting marks the places found in the folded text in the shown one,
+// so folding may never change a text's length; and a folded text folds to
+// itself, or a word typed in capitals would miss what it found in small.
+TEST(Fold, KeepsEveryCodePointsLengthAndIsStable)
+{
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString once = folding::folded(one);
+        ASSERT_EQ(once.size(), one.size()) << std::hex << unsigned(c);
+        ASSERT_EQ(folding::folded(once), once) << std::hex << unsigned(c);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The words of a query
+
+struct QueryRow
+{
+    std::string name;
+    QString typed;
+    QStringList words;
+};
+
+class QueryTest : public ::testing::TestWithParam<QueryRow>
+{
+};
+
+TEST_P(QueryTest, SplitsAtWhiteSpace)
+{
+    const SearchQuery query(GetParam().typed);
+    EXPECT_EQ(query.words(), GetParam().words);
+    EXPECT_EQ(query.isEmpty(), GetParam().words.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, QueryTest,
+    ::testing::Values(QueryRow{"empty", "", {}}, QueryRow{"spaces_only", "  \t ", {}},
+                      QueryRow{"one_word", "Сон", {"сон"}},
+                      QueryRow{"extra_spaces", "  море   Дом ", {"море", "дом"}},
+                      QueryRow{"tabs_breaks_and_no_break_space", QString("a\tb\nc") + QChar(0xA0) + u'd',
+                               {"a", "b", "c", "d"}},
+                      QueryRow{"repeated_in_other_case", "сон СОН Сон", {"сон"}},
+                      QueryRow{"yo_and_ie_are_one_word", "ёлка елка", {"елка"}},
+                      QueryRow{"punctuation_is_part_of_a_word", "сон, море.", {"сон,", "море."}}),
+    rowName<QueryRow>);
+
+TEST(Query, MissingWordsAreThoseNoFieldHolds)
+{
+    const SearchQuery query(u"море ДОМ 2024 яркий");
+    const WordSet missing = query.missingFrom({u"Дом у Моря", u"2 - Яркий сон", u"01.05.2024 03:10"});
+    EXPECT_TRUE(missing.contains(0)) << "\"море\" is not in \"Моря\"";
+    EXPECT_FALSE(missing.contains(1));
+    EXPECT_FALSE(missing.contains(2));
+    EXPECT_FALSE(missing.contains(3));
+}
+
+TEST(Query, NoWordSpansTwoFields)
+{
+    const SearchQuery query(u"домяркий");
+    EXPECT_TRUE(query.missingFrom({u"дом", u"яркий", u""}).contains(0));
+}
+
+TEST(Query, HoldsManyMoreWordsThanABlock)
+{
+    QString typed;
+    QString title;
+    for (int i = 0; i < 130; ++i) {
+        typed += QStringLiteral("w%1 ").arg(i);
+        if (i != 100)
+            title += QStringLiteral("w%1! ").arg(i);
+    }
+    const SearchQuery query(typed);
+    ASSERT_EQ(query.wordCount(), 130);
+    const WordSet missing = query.missingFrom({title});
+    for (int i = 0; i < 130; ++i)
+        EXPECT_EQ(missing.contains(i), i == 100) << i;
+}
+
+// ---------------------------------------------------------------------------
+// A journal on disk, searched as the window searches it
+
+struct Record
+{
+    QString title;
+    QString awareness;
+    QString date;
+    QByteArray text; // written as given; an empty one is not written at all
+};
+
+// The journal every query of the table runs against.
+const std::vector<Record> &smallJournal()
+{
+    static const std::vector<Record> records = {
+        {"Море и дом", "1 - Обычный сон", "2024-05-01 03:10", "Шли по берегу, вода была тёплая.\r\nПотом дом."},
+        {"Полёт над городом", "4 - Осознанный сон", "2024-05-02 04:00", "Я ЛЕТАЛ над крышами и видел ёлку."},
+        {"Экзамен", "2 - Яркий сон", "2023-12-31 23:59", "Опять школа и экзамен по химии."},
+        {"Lucid tower", "4 - Осознанный сон", "2025-01-07 06:30", "Climbing the STAIRS of an old tower."},
+        {"Поезд", "1 - Обычный сон", "2024-06-15 02:00", ""},
+        {"Брат", "3 - Смутное осознание", "2024-06-16 05:45", "Брат звал к морю, в ельник."},
+    };
+    return records;
+}
+
+class JournalOnDisk
+{
+public:
+    explicit JournalOnDisk(const std::vector<Record> &records)
+    {
+        unit::makeFolder(base() + QStringLiteral("Data"));
+        for (size_t i = 0; i < records.size(); ++i) {
+            const Record &r = records[i];
+            const TDreamRecord files = journal::recordPaths(base(), QStringLiteral("45000,%1").arg(i + 1));
+            unit::writeBytes(files.IniPath(), {});
+            if (!r.text.isEmpty())
+                unit::writeBytes(files.TextPath(), r.text);
+            listed.push_back({files, r.title, r.awareness, r.date});
+            order.push_back(int(i));
+        }
+    }
+
+    QString base() const { return dir.path() + u'/'; }
+    const TDreamRecord &files(int i) const { return listed[size_t(i)].record; }
+
+    QTemporaryDir dir;
+    std::vector<journal::ListedRecord> listed;
+    std::vector<int> order;
+};
+
+// Runs a search to its end; the keys found, in list order.
+struct Outcome
+{
+    std::vector<int> keys;
+    std::vector<int> percents;
+    bool finished = false;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
+
+Outcome search(TextSearch &engine, const QString &typed, const std::vector<int> &order,
+               const std::vector<journal::ListedRecord> &records)
+{
+    Outcome out;
+    const SearchQuery query(typed);
+    FieldMatch match = matchFields(query, order, records);
+    std::set<int> found(match.found.begin(), match.found.end());
+    const bool texts = match.candidates.size() > 0;
+    QObject context;
+    QObject::connect(&engine, &TextSearch::matched, &context,
+                     [&](const QList<int> &keys) { found.insert(keys.begin(), keys.end()); });
+    QObject::connect(&engine, &TextSearch::progressed, &context, [&](int p) { out.percents.push_back(p); });
+    QObject::connect(&engine, &TextSearch::finished, &context, [&] { out.finished = true; });
+    engine.start(query, std::move(match.candidates));
+    if (texts) {
+        EXPECT_TRUE(waitFor([&] { return out.finished; })) << "the search never ended";
+    }
+    for (const int i : order) {
+        if (found.count(i))
+            out.keys.push_back(i);
+    }
+    return out;
+}
+
+struct MatchRow
+{
+    std::string name;
+    QString query;
+    std::vector<int> keys;
+};
+
+class MatchTest : public ::testing::TestWithParam<MatchRow>
+{
+};
+
+TEST_P(MatchTest, FindsRecordsHoldingEveryWord)
+{
+    JournalOnDisk journal(smallJournal());
+    TextSearch engine(std::make_shared<StoredTextSource>());
+    EXPECT_EQ(search(engine, GetParam().query, journal.order, journal.listed).keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, MatchTest,
+    ::testing::Values(
+        MatchRow{"title_word_and_text_word", "дом тёплая", {0}},
+        MatchRow{"case_and_yo", "ЁЛКУ летал", {1}},
+        MatchRow{"yo_typed_as_ie", "полет", {1}},
+        MatchRow{"ie_typed_as_yo", "ёльник", {5}},
+        MatchRow{"capital_cyrillic_letter", "Э", {2}},
+        MatchRow{"word_only_in_a_text", "химии", {2}},
+        MatchRow{"latin_in_capitals_in_the_text", "stairs TOWER", {3}},
+        MatchRow{"word_in_no_record", "дракон", {}},
+        MatchRow{"extra_spaces", "   море    ", {0}},
+        MatchRow{"awareness_value", "осознанный", {1, 3}},
+        MatchRow{"awareness_and_date", "обычный 2024-06", {4}},
+        MatchRow{"date_text", "23:59", {2}},
+        MatchRow{"part_of_a_word", "мор", {0, 5}},
+        MatchRow{"record_without_a_text_by_its_fields", "поезд сон", {4}},
+        MatchRow{"one_word_missing_everywhere", "брат дракон", {}}),
+    rowName<MatchRow>);
+
+TEST(Search, ReportsProgressUpToTheEnd)
+{
+    JournalOnDisk journal(smallJournal());
+    TextSearch engine(std::make_shared<StoredTextSource>());
+    const Outcome out = search(engine, QStringLiteral("берегу"), journal.order, journal.listed);
+    EXPECT_EQ(out.keys, std::vector<int>{0});
+    ASSERT_FALSE(out.percents.empty());
+    EXPECT_EQ(out.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(out.percents.begin(), out.percents.end()));
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST(Search, QueryAnsweredByFieldsReadsNoText)
+{
+    JournalOnDisk journal(smallJournal());
+    FieldMatch match = matchFields(SearchQuery(u"20"), journal.order, journal.listed);
+    EXPECT_EQ(match.found.size(), 6u);
+    EXPECT_EQ(match.candidates.size(), 0u);
+}
+
+// Texts the search cannot read hold no word, and none of them stops it, blocks
+// it or shows a box; the files stay as they were.
+TEST(Search, UnreadableAndMissingTextsAreEmpty)
+{
+    std::vector<Record> records(7, Record{"Сон", "?", "?", "море"});
+    JournalOnDisk journal(records);
+    const auto text = [&](int i) { return journal.files(i).TextPath(); };
+    for (int i = 1; i <= 5; ++i)
+        QFile::remove(text(i));
+    // 1 is missing.
+    unit::makeFifo(text(2));
+    unit::makeFolder(text(3));
+    unit::makeSparseFile(text(4), journal::kMaxTextBytes + 1);
+    unit::makeSymlink(text(5), text(5)); // a loop
+    if (::geteuid() != 0)
+        QFile::setPermissions(text(6), QFileDevice::WriteOwner);
+    const QStringList before = unit::entryNames(journal.base() + QStringLiteral("Data"));
+
+    TextSearch engine(std::make_shared<StoredTextSource>());
+    const Outcome out = search(engine, QStringLiteral("море"), journal.order, journal.listed);
+    EXPECT_TRUE(out.finished);
+    const std::vector<int> expected = ::geteuid() != 0 ? std::vector<int>{0} : std::vector<int>{0, 6};
+    EXPECT_EQ(out.keys, expected);
+    EXPECT_EQ(unit::entryNames(journal.base() + QStringLiteral("Data")), before);
+}
+
+// ---------------------------------------------------------------------------
+// A slow disk
+
+// Every text reads after a pause, and says which texts were asked for.
+class SlowTexts : public TextSource
+{
+public:
+    explicit SlowTexts(std::map<QString, QString> texts, int pauseMs) : texts(std::move(texts)), pauseMs(pauseMs) {}
+
+    QString text(const TDreamRecord &files) const override
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            asked.push_back(files.TextPath());
+        }
+        QThread::msleep(pauseMs);
+        const auto it = texts.find(files.TextPath());
+        return it == texts.end() ? QString() : it->second;
+    }
+
+    size_t askedCount() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return asked.size();
+    }
+
+private:
+    std::map<QString, QString> texts;
+    int pauseMs;
+    mutable std::mutex lock;
+    mutable std::vector<QString> asked;
+};
+
+// Records "r<i>" whose texts say "кот" at every even i and "пёс" at every
+// third; no file is ever read.
+struct SlowJournal
+{
+    explicit SlowJournal(int count)
+    {
+        std::map<QString, QString> texts;
+        for (int i = 0; i < count; ++i) {
+            const TDreamRecord files(QStringLiteral("/nowhere/"), QStringLiteral("r%1.ini").arg(i));
+            listed.push_back({files, QStringLiteral("Запись %1").arg(i), QStringLiteral("?"), QStringLiteral("?")});
+            order.push_back(i);
+            QString text = QStringLiteral("текст");
+            if (i % 2 == 0)
+                text += QStringLiteral(" кот");
+            if (i % 3 == 0)
+                text += QStringLiteral(" ПЁС");
+            texts[files.TextPath()] = text;
+        }
+        source = std::make_shared<SlowTexts>(std::move(texts), 2);
+    }
+
+    std::vector<journal::ListedRecord> listed;
+    std::vector<int> order;
+    std::shared_ptr<SlowTexts> source;
+};
+
+TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
+{
+    SlowJournal journal(600);
+    TextSearch engine(journal.source);
+    std::vector<QList<int>> reports;
+    bool finished = false;
+    QObject context;
+    QObject::connect(&engine, &TextSearch::matched, &context, [&](const QList<int> &keys) { reports.push_back(keys); });
+    QObject::connect(&engine, &TextSearch::finished, &context, [&] { finished = true; });
+
+    FieldMatch cats = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+    engine.start(SearchQuery(u"кот"), std::move(cats.candidates));
+    ASSERT_TRUE(waitFor([&] { return !reports.empty(); })) << "no cat found";
+    ASSERT_FALSE(finished) << "the source is too fast to interrupt";
+
+    reports.clear();
+    FieldMatch dogs = matchFields(SearchQuery(u"пес"), journal.order, journal.listed);
+    engine.start(SearchQuery(u"пес"), std::move(dogs.candidates));
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    std::vector<int> found;
+    for (const QList<int> &keys : reports)
+        found.insert(found.end(), keys.begin(), keys.end());
+    std::sort(found.begin(), found.end());
+    std::vector<int> expected;
+    for (int i = 0; i < 600; i += 3)
+        expected.push_back(i);
+    EXPECT_EQ(found, expected);
+}
+
+TEST(SlowSearch, CancelStopsTheWorkersAtOnce)
+{
+    SlowJournal journal(2000);
+    TextSearch engine(journal.source);
+    bool reported = false;
+    QObject context;
+    QObject::connect(&engine, &TextSearch::matched, &context, [&] { reported = true; });
+    QObject::connect(&engine, &TextSearch::progressed, &context, [&] { reported = true; });
+    QObject::connect(&engine, &TextSearch::finished, &context, [&] { reported = true; });
+
+    FieldMatch match = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+    engine.start(SearchQuery(u"кот"), std::move(match.candidates));
+    ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 20; }));
+    engine.cancel();
+    EXPECT_FALSE(engine.isRunning());
+    reported = false;
+    const size_t atCancel = journal.source->askedCount();
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    // Each worker may have been about to ask for one more text.
+    EXPECT_LE(journal.source->askedCount(), atCancel + 4);
+    EXPECT_FALSE(reported) << "a cancelled search reported";
+}
+
+TEST(SlowSearch, TextsAreReadInListOrder)
+{
+    SlowJournal journal(1000);
+    TextSearch engine(journal.source);
+    std::vector<QList<int>> reports;
+    bool finished = false;
+    QObject context;
+    QObject::connect(&engine, &TextSearch::matched, &context, [&](const QList<int> &keys) { reports.push_back(keys); });
+    QObject::connect(&engine, &TextSearch::finished, &context, [&] { finished = true; });
+    // The list shows the records backwards.
+    std::vector<int> order(journal.order.rbegin(), journal.order.rend());
+    FieldMatch match = matchFields(SearchQuery(u"кот"), order, journal.listed);
+    engine.start(SearchQuery(u"кот"), std::move(match.candidates));
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(*std::max_element(reports.front().begin(), reports.front().end()), 998)
+        << "the first report lacks the top row";
+    EXPECT_TRUE(std::find(reports.front().begin(), reports.front().end(), 0) == reports.front().end())
+        << "the bottom row came with the first report";
+}
+
+TEST(SlowSearch, DestroyedWhileSearchingWaitsForItsWorkers)
+{
+    SlowJournal journal(500);
+    {
+        TextSearch engine(journal.source);
+        FieldMatch match = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+        engine.start(SearchQuery(u"кот"), std::move(match.candidates));
+        ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 0; }));
+    }
+    const size_t after = journal.source->askedCount();
+    QThread::msleep(50);
+    EXPECT_EQ(journal.source->askedCount(), after);
+    QCoreApplication::processEvents(); // nothing queued for the gone engine may run
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
