@@ -14,6 +14,18 @@ namespace folding {
 void foldInPlace(QChar *text, qsizetype size);
 QString folded(QStringView text);
 
+// Texts are searched in their stored bytes, which saves decoding them: valid
+// UTF-8 folds to UTF-8 (a character may change its byte count), anything
+// else is not folded here. out must hold maxFoldedUtf8(bytes.size()) bytes.
+// Returns the folded size, or -1 when bytes are not valid UTF-8.
+qsizetype foldUtf8(QByteArrayView bytes, char *out);
+constexpr qsizetype maxFoldedUtf8(qsizetype size)
+{
+    // No folding makes more than three bytes of two; and some room to write
+    // a character four bytes at a time.
+    return size + size / 2 + 4;
+}
+
 } // namespace folding
 
 // One bit for each word of a query.
@@ -51,9 +63,6 @@ public:
 
     // The words that occur in none of the texts.
     WordSet missingFrom(std::initializer_list<QStringView> texts) const;
-    // Whether every word of wanted (blocks as WordSet keeps them) occurs in
-    // the text, which is folded already.
-    bool holdsAll(QStringView foldedText, const quint64 *wanted) const;
 
     friend bool operator==(const SearchQuery &, const SearchQuery &) = default;
 

@@ -1,11 +1,12 @@
 #include "storedtextsource.h"
 
+#include "filesystem.h"
 #include "journalstore.h"
 
-QString StoredTextSource::text(const TDreamRecord &files) const
+QByteArray StoredTextSource::bytes(const TDreamRecord &files) const
 {
     // A missing or unreadable text holds no word; the search goes on without
-    // a box, as the list does without one for an unreadable settings file.
-    journal::TextRead read = journal::readText(files.TextPath());
-    return read.status == journal::TextStatus::Ok ? std::move(read.text) : QString();
+    // a box, as the list does for an unreadable settings file.
+    fs::ReadResult read = fs::readRegularFile(files.TextPath(), journal::kMaxTextBytes);
+    return read.status == fs::ReadStatus::Ok ? std::move(read.bytes) : QByteArray();
 }

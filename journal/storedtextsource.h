@@ -8,5 +8,5 @@
 class StoredTextSource : public TextSource
 {
 public:
-    QString text(const TDreamRecord &files) const override;
+    QByteArray bytes(const TDreamRecord &files) const override;
 };

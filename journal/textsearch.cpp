@@ -1,5 +1,8 @@
 #include "textsearch.h"
 
+#include "journalstore.h"
+
+#include <QByteArrayMatcher>
 #include <QThread>
 
 #include <algorithm>
@@ -26,12 +29,26 @@ struct TextSearch::Job
         : generation(generation), query(query), candidates(std::move(candidates)), source(std::move(source)),
           lastReport(std::chrono::steady_clock::now())
     {
+        for (const QString &word : this->query.words())
+            words.emplace_back(word.toUtf8());
+    }
+
+    // Whether the folded UTF-8 text holds every word wanted has a bit for.
+    bool holdsAll(const char *text, qsizetype size, const quint64 *wanted) const
+    {
+        for (size_t w = 0; w < words.size(); ++w) {
+            if ((wanted[w / 64] >> (w % 64) & 1) && words[w].indexIn(text, size) < 0)
+                return false;
+        }
+        return true;
     }
 
     const quint64 generation;
     const SearchQuery query;
     const Candidates candidates;
     const std::shared_ptr<const TextSource> source;
+    // The query's words, folded, in UTF-8.
+    std::vector<QByteArrayMatcher> words;
     std::atomic<bool> cancelled{false};
     std::atomic<size_t> next{0};
 
@@ -99,6 +116,8 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
     const Candidates &candidates = job->candidates;
     const size_t count = candidates.entries.size();
     QList<int> found;
+    // One buffer for every text this worker folds, gone when it is done.
+    std::vector<char> folded;
     for (;;) {
         const size_t from = job->next.fetch_add(kSlice, std::memory_order_relaxed);
         if (from >= count)
@@ -107,11 +126,26 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
         for (size_t i = from; i < to; ++i) {
             if (job->cancelled.load(std::memory_order_relaxed))
                 return;
-            QString text = job->source->text(candidates.entries[i].files);
+            const QByteArray bytes = job->source->bytes(candidates.entries[i].files);
+            // The text ends at its first NUL, as the text pane shows it.
+            const qsizetype nul = bytes.indexOf('\0');
+            const QByteArrayView text = nul >= 0 ? QByteArrayView(bytes).first(nul) : QByteArrayView(bytes);
             if (text.isEmpty())
                 continue; // a candidate lacks a word, and an empty text holds none
-            folding::foldInPlace(text.data(), text.size());
-            if (job->query.holdsAll(text, candidates.missing.data() + i * size_t(candidates.blocks)))
+            if (qsizetype(folded.size()) < folding::maxFoldedUtf8(text.size()))
+                folded.resize(size_t(folding::maxFoldedUtf8(text.size())));
+            qsizetype size = folding::foldUtf8(text, folded.data());
+            const char *data = folded.data();
+            QByteArray decoded;
+            if (size < 0) {
+                // Not UTF-8: decoded as the text pane decodes it.
+                QString t = journal::textFromBytes(text);
+                folding::foldInPlace(t.data(), t.size());
+                decoded = t.toUtf8();
+                data = decoded.constData();
+                size = decoded.size();
+            }
+            if (job->holdsAll(data, size, candidates.missing.data() + i * size_t(candidates.blocks)))
                 found.append(candidates.entries[i].key);
         }
 

@@ -83,6 +83,60 @@ TEST(Fold, KeepsEveryCodePointsLengthAndIsStable)
     }
 }
 
+// Texts are searched in UTF-8 as stored: folding the bytes must give what
+// folding the characters gives.
+TEST(Fold, Utf8FoldsAsTheCharactersDo)
+{
+    std::vector<char> out;
+    QString all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        all += QString::fromUcs4(&c, 1);
+        if (all.size() < 4096 && c != 0x10FFFF)
+            continue;
+        const QByteArray bytes = all.toUtf8();
+        out.resize(size_t(folding::maxFoldedUtf8(bytes.size())));
+        const qsizetype size = folding::foldUtf8(bytes, out.data());
+        ASSERT_EQ(QByteArray(out.data(), size), folding::folded(all).toUtf8()) << std::hex << unsigned(c);
+        all.clear();
+    }
+}
+
+struct Utf8Row
+{
+    std::string name;
+    QByteArray bytes;
+    QByteArray folded; // empty: not UTF-8
+};
+
+class Utf8FoldTest : public ::testing::TestWithParam<Utf8Row>
+{
+};
+
+TEST_P(Utf8FoldTest, FoldsOnlyValidUtf8)
+{
+    const Utf8Row &row = GetParam();
+    std::vector<char> out(size_t(folding::maxFoldedUtf8(row.bytes.size())));
+    const qsizetype size = folding::foldUtf8(row.bytes, out.data());
+    if (row.folded.isEmpty())
+        EXPECT_EQ(size, -1);
+    else
+        EXPECT_EQ(QByteArray(out.data(), size), row.folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Utf8FoldTest,
+    ::testing::Values(Utf8Row{"ascii_longer_than_a_word", "The QUICK Brown FOX @[`{", "the quick brown fox @[`{"},
+                      Utf8Row{"byte_order_mark_dropped", "\xEF\xBB\xBFСОН", "сон"},
+                      Utf8Row{"grows_by_half", "\xC8\xBA\xC8\xBA", "\xE2\xB1\xA5\xE2\xB1\xA5"},
+                      Utf8Row{"windows_1251", "\xD1\xCE\xCD", ""},
+                      Utf8Row{"overlong", "\xC0\xAF", ""},
+                      Utf8Row{"surrogate", "\xED\xA0\x80", ""},
+                      Utf8Row{"past_the_last_code_point", "\xF4\x90\x80\x80", ""},
+                      Utf8Row{"cut_at_the_end", "сон\xD0", ""}),
+    rowName<Utf8Row>);
+
 // ---------------------------------------------------------------------------
 // The words of a query
 
@@ -169,6 +223,10 @@ const std::vector<Record> &smallJournal()
         {"Lucid tower", "4 - Осознанный сон", "2025-01-07 06:30", "Climbing the STAIRS of an old tower."},
         {"Поезд", "1 - Обычный сон", "2024-06-15 02:00", ""},
         {"Брат", "3 - Смутное осознание", "2024-06-16 05:45", "Брат звал к морю, в ельник."},
+        // Windows-1251, from the old program: "Ёж в РЕКЕ"
+        {"Старый", "?", "?", "\xA8\xE6 \xE2 \xD0\xC5\xCA\xC5"},
+        // The text pane shows nothing after a NUL.
+        {"Обрыв", "?", "?", QByteArray("видно\0невидимое", 16)},
     };
     return records;
 }
@@ -274,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchRow{"date_text", "23:59", {2}},
         MatchRow{"part_of_a_word", "мор", {0, 5}},
         MatchRow{"record_without_a_text_by_its_fields", "поезд сон", {4}},
-        MatchRow{"one_word_missing_everywhere", "брат дракон", {}}),
+        MatchRow{"one_word_missing_everywhere", "брат дракон", {}},
+        MatchRow{"windows_1251_text", "еж реке", {6}},
+        MatchRow{"text_ends_at_nul", "видно", {7}},
+        MatchRow{"nothing_after_nul", "невидимое", {}}),
     rowName<MatchRow>);
 
 TEST(Search, ReportsProgressUpToTheEnd)
@@ -289,12 +350,12 @@ TEST(Search, ReportsProgressUpToTheEnd)
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(Search, QueryAnsweredByFieldsReadsNoText)
+TEST(Search, OnlyRecordsWhoseFieldsLackAWordAreCandidates)
 {
     JournalOnDisk journal(smallJournal());
     FieldMatch match = matchFields(SearchQuery(u"20"), journal.order, journal.listed);
     EXPECT_EQ(match.found.size(), 6u);
-    EXPECT_EQ(match.candidates.size(), 0u);
+    EXPECT_EQ(match.candidates.size(), 2u) << "the two records without a date";
 }
 
 // Texts the search cannot read hold no word, and none of them stops it, blocks
@@ -332,7 +393,7 @@ class SlowTexts : public TextSource
 public:
     explicit SlowTexts(std::map<QString, QString> texts, int pauseMs) : texts(std::move(texts)), pauseMs(pauseMs) {}
 
-    QString text(const TDreamRecord &files) const override
+    QByteArray bytes(const TDreamRecord &files) const override
     {
         {
             const std::lock_guard<std::mutex> guard(lock);
@@ -340,13 +401,19 @@ public:
         }
         QThread::msleep(pauseMs);
         const auto it = texts.find(files.TextPath());
-        return it == texts.end() ? QString() : it->second;
+        return it == texts.end() ? QByteArray() : it->second.toUtf8();
     }
 
     size_t askedCount() const
     {
         const std::lock_guard<std::mutex> guard(lock);
         return asked.size();
+    }
+
+    std::vector<QString> askedPaths() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return asked;
     }
 
 private:
@@ -449,11 +516,19 @@ TEST(SlowSearch, TextsAreReadInListOrder)
     FieldMatch match = matchFields(SearchQuery(u"кот"), order, journal.listed);
     engine.start(SearchQuery(u"кот"), std::move(match.candidates));
     ASSERT_TRUE(waitFor([&] { return finished; }));
+
+    // A few workers share the list a slice at a time, so the texts are asked
+    // for nearly in list order: none far from its place.
+    const std::vector<QString> asked = journal.source->askedPaths();
+    ASSERT_EQ(asked.size(), 1000u);
+    for (size_t k = 0; k < asked.size(); ++k) {
+        const int record = QFileInfo(asked[k]).baseName().mid(1).toInt();
+        const int place = 999 - record;
+        ASSERT_LT(std::abs(place - int(k)), 200) << "text " << k << " was record " << record;
+    }
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(*std::max_element(reports.front().begin(), reports.front().end()), 998)
-        << "the first report lacks the top row";
-    EXPECT_TRUE(std::find(reports.front().begin(), reports.front().end(), 0) == reports.front().end())
-        << "the bottom row came with the first report";
+    EXPECT_GT(*std::min_element(reports.front().begin(), reports.front().end()), 500)
+        << "the first report reached the bottom half of the list";
 }
 
 TEST(SlowSearch, DestroyedWhileSearchingWaitsForItsWorkers)
