@@ -1,0 +1,151 @@
+#include "search_bench.h"
+
+#include "fieldmatch.h"
+#include "journalstore.h"
+#include "searchquery.h"
+#include "storedtextsource.h"
+#include "textsearch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace searchbench {
+
+namespace {
+
+QString largeBase;
+
+// The large journal as the store lists it, in listing order.
+struct Listed
+{
+    std::vector<journal::ListedRecord> records;
+    std::vector<int> order;
+};
+
+const Listed &listed()
+{
+    static const Listed l = [] {
+        Listed out;
+        out.records = journal::listRecords(largeBase);
+        out.order.resize(out.records.size());
+        std::iota(out.order.begin(), out.order.end(), 0);
+        return out;
+    }();
+    return l;
+}
+
+// A word some titles hold and nearly every text, so that the list changes at
+// every report; and one that no record holds, so that every text is read to
+// its end.
+const char16_t *const kCommonWord = u"лестница";
+const char16_t *const kAbsentWord = u"дракон";
+
+// The least any program can do to look at every text: open, one read and
+// close with plain system calls, the paths made beforehand.
+void BM_TextFloor(benchmark::State &state)
+{
+    std::vector<QByteArray> paths;
+    for (const journal::ListedRecord &r : listed().records)
+        paths.push_back(QFile::encodeName(r.record.TextPath()));
+    char buffer[4096];
+    for (auto _ : state) {
+        size_t total = 0;
+        for (const QByteArray &path : paths) {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                total += size_t(n);
+            ::close(fd);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_MatchFields(benchmark::State &state)
+{
+    const Listed &l = listed();
+    const SearchQuery query{QStringView(kCommonWord)};
+    size_t found = 0;
+    for (auto _ : state) {
+        FieldMatch match = matchFields(query, l.order, l.records);
+        found = match.found.size();
+        benchmark::DoNotOptimize(match.candidates.size());
+    }
+    state.counters["found"] = double(found);
+}
+
+// The greatest lateness of a 10 ms timer on the calling thread while the
+// search runs, in milliseconds, over every run of every figure.
+double worstLatenessMs = -1.0;
+
+void BM_SearchTexts(benchmark::State &state, const char16_t *word)
+{
+    const Listed &l = listed();
+    const SearchQuery query{QStringView(word)};
+    TextSearch engine(std::make_shared<StoredTextSource>());
+    size_t found = 0;
+    bool finished = false;
+    QObject context;
+    QObject::connect(&engine, &TextSearch::matched, &context, [&](const QList<int> &keys) { found += size_t(keys.size()); });
+    QObject::connect(&engine, &TextSearch::finished, &context, [&] { finished = true; });
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, &context, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worstLatenessMs = std::max(worstLatenessMs, double(now - lastTick) / 1e6 - 10.0);
+        lastTick = now;
+    });
+
+    for (auto _ : state) {
+        FieldMatch match = matchFields(query, l.order, l.records);
+        found = match.found.size();
+        finished = false;
+        clock.start();
+        lastTick = 0;
+        ticks.start();
+        engine.start(query, std::move(match.candidates));
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ticks.stop();
+    }
+    state.counters["found"] = double(found);
+}
+
+} // namespace
+
+void registerFigures(const QString &base, const Add &add)
+{
+    largeBase = base;
+    add("search/textfloor", BM_TextFloor);
+    add("search/fields", BM_MatchFields);
+    add("search/texts", [](benchmark::State &s) { BM_SearchTexts(s, kAbsentWord); });
+    add("search/textsfound", [](benchmark::State &s) { BM_SearchTexts(s, kCommonWord); });
+}
+
+void checkTargets(const RatioReporter &results, Verdict &v)
+{
+    v.check("find by title: match fields / resort by date", ratio(results["search/fields"], results["resort/date"]),
+            2.0);
+    v.check("search every text / text floor", ratio(results["search/texts"], results["search/textfloor"]), 2.0);
+    v.check("search every text, many found / text floor",
+            ratio(results["search/textsfound"], results["search/textfloor"]), 2.0);
+    v.check("GUI thread: worst lateness of a 10 ms timer during a search", worstLatenessMs, 50.0, "ms");
+}
+
+} // namespace searchbench
