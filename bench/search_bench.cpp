@@ -1,6 +1,6 @@
 #include "search_bench.h"
 
-#include "fieldmatch.h"
+#include "fieldindex.h"
 #include "journalstore.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
@@ -25,11 +25,12 @@ namespace {
 
 QString largeBase;
 
-// The large journal as the store lists it, in listing order.
+// The large journal as the store lists it, in listing order, and its index.
 struct Listed
 {
     std::vector<journal::ListedRecord> records;
     std::vector<int> order;
+    FieldIndex index;
 };
 
 const Listed &listed()
@@ -39,6 +40,7 @@ const Listed &listed()
         out.records = journal::listRecords(largeBase);
         out.order.resize(out.records.size());
         std::iota(out.order.begin(), out.order.end(), 0);
+        out.index = FieldIndex(out.records);
         return out;
     }();
     return l;
@@ -79,7 +81,7 @@ void BM_MatchFields(benchmark::State &state)
     const SearchQuery query{QStringView(kCommonWord)};
     size_t found = 0;
     for (auto _ : state) {
-        FieldMatch match = matchFields(query, l.order, l.records);
+        FieldMatch match = l.index.match(query, l.order);
         found = match.found.size();
         benchmark::DoNotOptimize(match.candidates.size());
     }
@@ -113,7 +115,7 @@ void BM_SearchTexts(benchmark::State &state, const char16_t *word)
     });
 
     for (auto _ : state) {
-        FieldMatch match = matchFields(query, l.order, l.records);
+        FieldMatch match = l.index.match(query, l.order);
         found = match.found.size();
         finished = false;
         clock.start();

@@ -1,7 +1,9 @@
 #include "searchquery.h"
 
+#include <QStringMatcher>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -228,24 +230,22 @@ SearchQuery::SearchQuery(QStringView typed)
     }
 }
 
-WordSet SearchQuery::missingFrom(std::initializer_list<QStringView> texts) const
+QList<std::pair<qsizetype, qsizetype>> SearchQuery::placesIn(QStringView text, qsizetype limit) const
 {
-    // One buffer for every record a thread matches: no allocation per row.
-    thread_local QString buffer;
-    buffer.resize(0);
-    for (const QStringView text : texts) {
-        // A line break is white space, so no word spans two texts.
-        if (!buffer.isEmpty())
-            buffer += u'\n';
-        buffer += text;
+    QList<std::pair<qsizetype, qsizetype>> places;
+    if (isEmpty() || limit <= 0)
+        return places;
+    const QString foldedText = folding::folded(text);
+    for (const QString &word : folded) {
+        const QStringMatcher matcher(word);
+        qsizetype count = 0;
+        for (qsizetype at = matcher.indexIn(foldedText); at >= 0 && count < limit;
+             at = matcher.indexIn(foldedText, at + word.size()), ++count)
+            places.append({at, word.size()});
     }
-    folding::foldInPlace(buffer.data(), buffer.size());
-    WordSet missing(wordCount());
-    const QStringView all(buffer);
-    for (int w = 0; w < wordCount(); ++w) {
-        if (!all.contains(folded[w]))
-            missing.insert(w);
-    }
-    return missing;
+    // The first ones in the text, whichever word they are.
+    std::sort(places.begin(), places.end());
+    if (places.size() > limit)
+        places.resize(limit);
+    return places;
 }
-

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QList>
+
+#include <utility>
 #include <QVarLengthArray>
 
 // Texts are compared in their folded form: Unicode simple case folding, so
@@ -61,8 +64,9 @@ public:
     // Folded, each once, in the order typed.
     const QStringList &words() const { return folded; }
 
-    // The words that occur in none of the texts.
-    WordSet missingFrom(std::initializer_list<QStringView> texts) const;
+    // Where the words occur in text, as (place, length), by place: the first
+    // limit of them, so that a huge text full of a short word stays quick.
+    QList<std::pair<qsizetype, qsizetype>> placesIn(QStringView text, qsizetype limit) const;
 
     friend bool operator==(const SearchQuery &, const SearchQuery &) = default;
 

@@ -62,15 +62,14 @@ struct TextSearch::Job
 
 void TextSearch::Candidates::reserve(size_t count)
 {
-    entries.reserve(count);
+    records.reserve(count);
     missing.reserve(count * size_t(blocks));
 }
 
-void TextSearch::Candidates::add(int key, const TDreamRecord &files, const WordSet &words)
+void TextSearch::Candidates::add(int record, const quint64 *words)
 {
-    Q_ASSERT(words.blockCount() == blocks);
-    entries.push_back({key, files});
-    missing.insert(missing.end(), words.blocks(), words.blocks() + blocks);
+    records.push_back(record);
+    missing.insert(missing.end(), words, words + blocks);
 }
 
 TextSearch::TextSearch(std::shared_ptr<const TextSource> source, QObject *parent)
@@ -114,7 +113,8 @@ void TextSearch::start(const SearchQuery &query, Candidates candidates)
 void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
 {
     const Candidates &candidates = job->candidates;
-    const size_t count = candidates.entries.size();
+    const size_t count = candidates.records.size();
+    const std::vector<TDreamRecord> &files = *candidates.files;
     QList<int> found;
     // One buffer for every text this worker folds, gone when it is done.
     std::vector<char> folded;
@@ -126,7 +126,7 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
         for (size_t i = from; i < to; ++i) {
             if (job->cancelled.load(std::memory_order_relaxed))
                 return;
-            const QByteArray bytes = job->source->bytes(candidates.entries[i].files);
+            const QByteArray bytes = job->source->bytes(files[size_t(candidates.records[i])]);
             // The text ends at its first NUL, as the text pane shows it.
             const qsizetype nul = bytes.indexOf('\0');
             const QByteArrayView text = nul >= 0 ? QByteArrayView(bytes).first(nul) : QByteArrayView(bytes);
@@ -146,7 +146,7 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
                 size = decoded.size();
             }
             if (job->holdsAll(data, size, candidates.missing.data() + i * size_t(candidates.blocks)))
-                found.append(candidates.entries[i].key);
+                found.append(candidates.records[i]);
         }
 
         bool report = false;
@@ -182,7 +182,7 @@ void TextSearch::deliver(const std::shared_ptr<Job> &from)
         read = from->read;
         from->reportQueued = false;
     }
-    const size_t count = from->candidates.entries.size();
+    const size_t count = from->candidates.records.size();
     const bool done = read == count;
     if (done)
         job.reset();

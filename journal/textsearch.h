@@ -23,29 +23,30 @@ class TextSearch : public QObject
     Q_OBJECT
 
 public:
-    // The records whose texts a search reads, in the order they are read,
-    // each with a key for the caller and the words that it still lacks.
+    // The records whose texts a search reads, in the order they are read:
+    // each is an index into a list of record files, reported back when its
+    // text holds the words that its other fields lack.
     class Candidates
     {
     public:
-        explicit Candidates(const SearchQuery &query) : blocks(WordSet(query.wordCount()).blockCount()) {}
+        Candidates(const SearchQuery &query, std::shared_ptr<const std::vector<TDreamRecord>> files)
+            : files(std::move(files)), blocks(WordSet(query.wordCount()).blockCount())
+        {
+        }
 
         void reserve(size_t count);
-        // missing: the words of the query that the record's other fields
-        // lack; its text must hold every one of them.
-        void add(int key, const TDreamRecord &files, const WordSet &missing);
-        size_t size() const { return entries.size(); }
+        // missing: the blocks of a WordSet of the query.
+        void add(int record, const quint64 *missing);
+        size_t size() const { return records.size(); }
+        // In the order they are read.
+        const std::vector<int> &recordIndexes() const { return records; }
 
     private:
         friend class TextSearch;
-        struct Entry
-        {
-            int key;
-            TDreamRecord files;
-        };
+        std::shared_ptr<const std::vector<TDreamRecord>> files;
         qsizetype blocks;
-        std::vector<Entry> entries;
-        std::vector<quint64> missing; // blocks per entry
+        std::vector<int> records;
+        std::vector<quint64> missing; // blocks per record
     };
 
     explicit TextSearch(std::shared_ptr<const TextSource> source, QObject *parent = nullptr);
@@ -62,8 +63,8 @@ public:
     int percent() const { return shownPercent; }
 
 signals:
-    // Keys of candidates whose texts hold their missing words.
-    void matched(const QList<int> &keys);
+    // Candidates whose texts hold their missing words.
+    void matched(const QList<int> &records);
     void progressed(int percent);
     // Every text of the search has been read and every match reported.
     void finished();

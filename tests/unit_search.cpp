@@ -1,7 +1,7 @@
 // Finding records: the folded form of texts, the words of a query, matching
 // the fields in memory and the texts on worker threads.
 
-#include "fieldmatch.h"
+#include "fieldindex.h"
 #include "journalstore.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
@@ -170,37 +170,76 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryRow{"punctuation_is_part_of_a_word", "сон, море.", {"сон,", "море."}}),
     rowName<QueryRow>);
 
-TEST(Query, MissingWordsAreThoseNoFieldHolds)
+TEST(Query, PlacesAreWhereTheShownTextHoldsTheWords)
 {
-    const SearchQuery query(u"море ДОМ 2024 яркий");
-    const WordSet missing = query.missingFrom({u"Дом у Моря", u"2 - Яркий сон", u"01.05.2024 03:10"});
-    EXPECT_TRUE(missing.contains(0)) << "\"море\" is not in \"Моря\"";
-    EXPECT_FALSE(missing.contains(1));
-    EXPECT_FALSE(missing.contains(2));
-    EXPECT_FALSE(missing.contains(3));
+    const SearchQuery query(u"ёж сон");
+    using Places = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(query.placesIn(u"Сон: ЕЖ и ёжик, сонный", 10), (Places{{0, 3}, {5, 2}, {10, 2}, {16, 3}}));
+    EXPECT_EQ(query.placesIn(u"Сон: ЕЖ и ёжик, сонный", 2), (Places{{0, 3}, {5, 2}}));
+    EXPECT_EQ(query.placesIn(u"ничего", 10), Places{});
+    EXPECT_EQ(SearchQuery().placesIn(u"сон", 10), Places{});
 }
 
-TEST(Query, NoWordSpansTwoFields)
-{
-    const SearchQuery query(u"домяркий");
-    EXPECT_TRUE(query.missingFrom({u"дом", u"яркий", u""}).contains(0));
-}
+// ---------------------------------------------------------------------------
+// Fields in memory
 
-TEST(Query, HoldsManyMoreWordsThanABlock)
+struct Fields
 {
-    QString typed;
     QString title;
-    for (int i = 0; i < 130; ++i) {
-        typed += QStringLiteral("w%1 ").arg(i);
-        if (i != 100)
-            title += QStringLiteral("w%1! ").arg(i);
+    QString awareness;
+    QString date;
+};
+
+struct IndexRow
+{
+    std::string name;
+    std::vector<Fields> records;
+    QString query;
+    std::vector<int> found;
+    std::vector<int> candidates;
+};
+
+class FieldIndexTest : public ::testing::TestWithParam<IndexRow>
+{
+};
+
+// The list shows the records backwards, so that list order and record order
+// differ.
+TEST_P(FieldIndexTest, FindsWhatTheFieldsHoldAndLeavesTheRestToTexts)
+{
+    const IndexRow &row = GetParam();
+    std::vector<journal::ListedRecord> listed;
+    std::vector<int> order;
+    for (size_t i = 0; i < row.records.size(); ++i) {
+        const Fields &f = row.records[i];
+        listed.push_back({TDreamRecord(QStringLiteral("/nowhere/"), QStringLiteral("%1.ini").arg(i)), f.title,
+                          f.awareness, f.date});
+        order.insert(order.begin(), int(i));
     }
-    const SearchQuery query(typed);
-    ASSERT_EQ(query.wordCount(), 130);
-    const WordSet missing = query.missingFrom({title});
-    for (int i = 0; i < 130; ++i)
-        EXPECT_EQ(missing.contains(i), i == 100) << i;
+    const FieldMatch match = FieldIndex(listed).match(SearchQuery(row.query), order);
+    EXPECT_EQ(match.found, row.found);
+    EXPECT_EQ(match.candidates.recordIndexes(), row.candidates);
 }
+
+const std::vector<Fields> kThreeRecords = {
+    {"Дом у Моря", "2 - Яркий сон", "01.05.2024 03:10"},
+    {"Море", "1 - Обычный сон", "02.05.2024 04:00"},
+    {"Яркий дом", "2 - Яркий сон", "03.05.2024 05:00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, FieldIndexTest,
+    ::testing::Values(
+        IndexRow{"every_field_holds_a_word", kThreeRecords, "ДОМ 2024 яркий", {2, 0}, {1}},
+        IndexRow{"a_word_no_field_holds", kThreeRecords, "море", {1}, {2, 0}},
+        IndexRow{"awareness_alone", kThreeRecords, "обычный", {1}, {2, 0}},
+        IndexRow{"date_alone", kThreeRecords, "03:10", {0}, {2, 1}},
+        IndexRow{"empty_query", kThreeRecords, "  ", {}, {}},
+        IndexRow{"no_word_spans_title_and_date", {{"дом", "?", "яркий"}}, "домяркий", {}, {0}},
+        IndexRow{"no_word_spans_two_records", {{"конец", "?", "?"}, {"начало", "?", "?"}}, "?начало", {}, {1, 0}},
+        IndexRow{"at_the_edges_of_records", {{"сон", "", ""}, {"x", "", "сон"}, {"сон", "", "сон"}}, "сон", {2, 1, 0}, {}},
+        IndexRow{"empty_fields", {{"", "", ""}, {"", "сон", ""}}, "сон", {1}, {0}}),
+    rowName<IndexRow>);
 
 // ---------------------------------------------------------------------------
 // A journal on disk, searched as the window searches it
@@ -278,7 +317,7 @@ Outcome search(TextSearch &engine, const QString &typed, const std::vector<int> 
 {
     Outcome out;
     const SearchQuery query(typed);
-    FieldMatch match = matchFields(query, order, records);
+    FieldMatch match = FieldIndex(records).match(query, order);
     std::set<int> found(match.found.begin(), match.found.end());
     const bool texts = match.candidates.size() > 0;
     QObject context;
@@ -353,9 +392,23 @@ TEST(Search, ReportsProgressUpToTheEnd)
 TEST(Search, OnlyRecordsWhoseFieldsLackAWordAreCandidates)
 {
     JournalOnDisk journal(smallJournal());
-    FieldMatch match = matchFields(SearchQuery(u"20"), journal.order, journal.listed);
+    FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"20"), journal.order);
     EXPECT_EQ(match.found.size(), 6u);
     EXPECT_EQ(match.candidates.size(), 2u) << "the two records without a date";
+}
+
+TEST(Search, QueryOfMoreWordsThanABlockHolds)
+{
+    QString typed;
+    QString title;
+    for (int i = 0; i < 130; ++i) {
+        typed += QStringLiteral("w%1| ").arg(i);
+        if (i != 100)
+            title += QStringLiteral("w%1| ").arg(i);
+    }
+    JournalOnDisk journal({{title, "?", "?", "w100|"}, {title, "?", "?", "w10|"}});
+    TextSearch engine(std::make_shared<StoredTextSource>());
+    EXPECT_EQ(search(engine, typed, journal.order, journal.listed).keys, std::vector<int>{0});
 }
 
 // Texts the search cannot read hold no word, and none of them stops it, blocks
@@ -459,13 +512,13 @@ TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
     QObject::connect(&engine, &TextSearch::matched, &context, [&](const QList<int> &keys) { reports.push_back(keys); });
     QObject::connect(&engine, &TextSearch::finished, &context, [&] { finished = true; });
 
-    FieldMatch cats = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+    FieldMatch cats = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
     engine.start(SearchQuery(u"кот"), std::move(cats.candidates));
     ASSERT_TRUE(waitFor([&] { return !reports.empty(); })) << "no cat found";
     ASSERT_FALSE(finished) << "the source is too fast to interrupt";
 
     reports.clear();
-    FieldMatch dogs = matchFields(SearchQuery(u"пес"), journal.order, journal.listed);
+    FieldMatch dogs = FieldIndex(journal.listed).match(SearchQuery(u"пес"), journal.order);
     engine.start(SearchQuery(u"пес"), std::move(dogs.candidates));
     ASSERT_TRUE(waitFor([&] { return finished; }));
     std::vector<int> found;
@@ -488,7 +541,7 @@ TEST(SlowSearch, CancelStopsTheWorkersAtOnce)
     QObject::connect(&engine, &TextSearch::progressed, &context, [&] { reported = true; });
     QObject::connect(&engine, &TextSearch::finished, &context, [&] { reported = true; });
 
-    FieldMatch match = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+    FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
     engine.start(SearchQuery(u"кот"), std::move(match.candidates));
     ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 20; }));
     engine.cancel();
@@ -513,7 +566,7 @@ TEST(SlowSearch, TextsAreReadInListOrder)
     QObject::connect(&engine, &TextSearch::finished, &context, [&] { finished = true; });
     // The list shows the records backwards.
     std::vector<int> order(journal.order.rbegin(), journal.order.rend());
-    FieldMatch match = matchFields(SearchQuery(u"кот"), order, journal.listed);
+    FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"кот"), order);
     engine.start(SearchQuery(u"кот"), std::move(match.candidates));
     ASSERT_TRUE(waitFor([&] { return finished; }));
 
@@ -536,7 +589,7 @@ TEST(SlowSearch, DestroyedWhileSearchingWaitsForItsWorkers)
     SlowJournal journal(500);
     {
         TextSearch engine(journal.source);
-        FieldMatch match = matchFields(SearchQuery(u"кот"), journal.order, journal.listed);
+        FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
         engine.start(SearchQuery(u"кот"), std::move(match.candidates));
         ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 0; }));
     }
