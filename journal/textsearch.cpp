@@ -149,6 +149,8 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
                 found.append(candidates.records[i]);
         }
 
+        if (job->cancelled.load(std::memory_order_relaxed))
+            return;
         bool report = false;
         {
             const std::lock_guard<std::mutex> guard(job->lock);

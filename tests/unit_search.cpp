@@ -514,10 +514,11 @@ TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
 
     FieldMatch cats = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
     engine.start(SearchQuery(u"кот"), std::move(cats.candidates));
-    ASSERT_TRUE(waitFor([&] { return !reports.empty(); })) << "no cat found";
-    ASSERT_FALSE(finished) << "the source is too fast to interrupt";
-
-    reports.clear();
+    // The workers find cats meanwhile, and their report waits in the queue of
+    // this thread when the query changes.
+    QThread::msleep(200);
+    ASSERT_GT(journal.source->askedCount(), 20u);
+    ASSERT_LT(journal.source->askedCount(), 500u) << "the source is too fast to interrupt";
     FieldMatch dogs = FieldIndex(journal.listed).match(SearchQuery(u"пес"), journal.order);
     engine.start(SearchQuery(u"пес"), std::move(dogs.candidates));
     ASSERT_TRUE(waitFor([&] { return finished; }));
