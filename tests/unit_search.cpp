@@ -1,6 +1,7 @@
 // Finding records: the folded form of texts, the words of a query, matching
 // the fields in memory and the texts on worker threads.
 
+#include "encoding.h"
 #include "fieldindex.h"
 #include "journalstore.h"
 #include "searchquery.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 
 #include <unistd.h>
@@ -100,6 +102,38 @@ TEST(Fold, Utf8FoldsAsTheCharactersDo)
         const qsizetype size = folding::foldUtf8(bytes, out.data());
         ASSERT_EQ(QByteArray(out.data(), size), folding::folded(all).toUtf8()) << std::hex << unsigned(c);
         all.clear();
+    }
+}
+
+// Texts are folded sixteen bytes at a time where they hold only ASCII and
+// Cyrillic, and one character at a time elsewhere: every mixture, at every
+// place a block may begin or end, folds as the characters do.
+TEST(Fold, Utf8MixturesFoldAsTheCharactersDo)
+{
+    std::vector<QByteArray> pieces = {"A", "z", " ", "Z.", "\r\n", "\xE2\x80\x94", "\xC3\x89", "\xF0\x90\x90\x80"};
+    for (char32_t c = 0x400; c < 0x480; ++c)
+        pieces.push_back(QString::fromUcs4(&c, 1).toUtf8());
+    const std::vector<QByteArray> broken = {"\xD0", "\x80", "\xD1\x41", "\xC0\x80", "\xFF"};
+    std::mt19937 rng(7);
+    std::vector<char> out;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text;
+        const int count = int(rng() % 120);
+        for (int i = 0; i < count; ++i) {
+            // Mostly letters, as a journal holds them.
+            const size_t pick = rng() % 4 == 0 ? rng() % 8 : 8 + rng() % 128;
+            text += pieces[pick];
+        }
+        const bool breakIt = round % 10 == 0 && !text.isEmpty();
+        if (breakIt)
+            text.insert(qsizetype(rng() % size_t(text.size())), broken[rng() % broken.size()]);
+        out.assign(size_t(folding::maxFoldedUtf8(text.size())), '\0');
+        const qsizetype size = folding::foldUtf8(text, out.data());
+        if (!encoding::isValidUtf8(text)) {
+            ASSERT_EQ(size, -1) << round;
+            continue;
+        }
+        ASSERT_EQ(QByteArray(out.data(), size), folding::folded(QString::fromUtf8(text)).toUtf8()) << round;
     }
 }
 
