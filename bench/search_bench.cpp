@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -46,6 +48,26 @@ const Listed &listed()
     return l;
 }
 
+// CPU time of every thread of the process. On a machine shared with other
+// work the workers of a search get no more processor time than the single
+// thread of the floor, and then this is the ratio that wall-clock time
+// shows; on an idle machine the workers share the work.
+double processCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Per figure: CPU seconds per run.
+std::map<std::string, double> cpuPerRun;
+
+void tallyCpu(const benchmark::State &state, const char *figure, double cpuAtStart)
+{
+    if (state.iterations() > 0)
+        cpuPerRun[figure] = (processCpuSeconds() - cpuAtStart) / double(state.iterations());
+}
+
 // A word some titles hold and nearly every text, so that the list changes at
 // every report; and one that no record holds, so that every text is read to
 // its end.
@@ -60,6 +82,7 @@ void BM_TextFloor(benchmark::State &state)
     for (const journal::ListedRecord &r : listed().records)
         paths.push_back(QFile::encodeName(r.record.TextPath()));
     char buffer[4096];
+    const double cpu = processCpuSeconds();
     for (auto _ : state) {
         size_t total = 0;
         for (const QByteArray &path : paths) {
@@ -73,6 +96,7 @@ void BM_TextFloor(benchmark::State &state)
         }
         benchmark::DoNotOptimize(total);
     }
+    tallyCpu(state, "textfloor", cpu);
 }
 
 void BM_MatchFields(benchmark::State &state)
@@ -92,7 +116,7 @@ void BM_MatchFields(benchmark::State &state)
 // search runs, in milliseconds, over every run of every figure.
 double worstLatenessMs = -1.0;
 
-void BM_SearchTexts(benchmark::State &state, const char16_t *word)
+void BM_SearchTexts(benchmark::State &state, const char *figure, const char16_t *word)
 {
     const Listed &l = listed();
     const SearchQuery query{QStringView(word)};
@@ -114,6 +138,7 @@ void BM_SearchTexts(benchmark::State &state, const char16_t *word)
         lastTick = now;
     });
 
+    const double cpu = processCpuSeconds();
     for (auto _ : state) {
         FieldMatch match = l.index.match(query, l.order);
         found = match.found.size();
@@ -126,6 +151,7 @@ void BM_SearchTexts(benchmark::State &state, const char16_t *word)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ticks.stop();
     }
+    tallyCpu(state, figure, cpu);
     state.counters["found"] = double(found);
 }
 
@@ -136,8 +162,8 @@ void registerFigures(const QString &base, const Add &add)
     largeBase = base;
     add("search/textfloor", BM_TextFloor);
     add("search/fields", BM_MatchFields);
-    add("search/texts", [](benchmark::State &s) { BM_SearchTexts(s, kAbsentWord); });
-    add("search/textsfound", [](benchmark::State &s) { BM_SearchTexts(s, kCommonWord); });
+    add("search/texts", [](benchmark::State &s) { BM_SearchTexts(s, "texts", kAbsentWord); });
+    add("search/textsfound", [](benchmark::State &s) { BM_SearchTexts(s, "textsfound", kCommonWord); });
 }
 
 void checkTargets(const RatioReporter &results, Verdict &v)
@@ -148,6 +174,14 @@ void checkTargets(const RatioReporter &results, Verdict &v)
     v.check("search every text, many found / text floor",
             ratio(results["search/textsfound"], results["search/textfloor"]), 2.0);
     v.check("GUI thread: worst lateness of a 10 ms timer during a search", worstLatenessMs, 50.0, "ms");
+
+    const auto cpu = [](const char *figure) {
+        const auto it = cpuPerRun.find(figure);
+        return it == cpuPerRun.end() ? -1.0 : it->second;
+    };
+    std::printf("  (CPU time of all threads, not a target: search every text / text floor %.2f, "
+                "many found / text floor %.2f)\n",
+                ratio(cpu("texts"), cpu("textfloor")), ratio(cpu("textsfound"), cpu("textfloor")));
 }
 
 } // namespace searchbench
