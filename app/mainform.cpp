@@ -90,6 +90,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
     setWindowTitle(QStringLiteral("Morvanta"));
 
     model = new RecordModel(this);
+    model->setDateSettings(settings, thisYear());
     List = new QTreeView;
     List->setObjectName(QStringLiteral("List"));
     List->setModel(model);
@@ -263,7 +264,7 @@ bool TMainForm::event(QEvent *event)
         return true;
     case QEvent::LocaleChange:
         settings = DateSettings::fromSystem();
-        model->forgetDateKeys();
+        model->setDateSettings(settings, thisYear());
         break;
     default:
         break;
@@ -422,12 +423,7 @@ QString TMainForm::editorText() const
 
 void TMainForm::SortList()
 {
-    try {
-        model->sortRows(currentOrder(), settings, thisYear());
-    } catch (const AppError &e) {
-        // Only the sort stops; the command that asked for it goes on.
-        messages::showError(this, e.message());
-    }
+    model->sortRows(currentOrder(), settings, thisYear());
     auto *header = List->header();
     switch (currentOrder()) {
     case Order::ByTitle:
@@ -508,6 +504,10 @@ void TMainForm::PropItemClick()
     form.TitleEdit->setText(current.title);
     form.DateEdit->setText(current.date);
     form.selectAwareness(current.perception);
+    form.setDateCheck([this](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
     form.exec();
 
     // Whatever way the dialog closed, what it shows is stored.
