@@ -1,10 +1,5 @@
 # Unit tests of the journal store and the date texts (GoogleTest).
 
-# The C library's locales, built with localedef for the tests that need them.
-add_library(locale_support STATIC locale_support.h locale_support.cpp)
-target_include_directories(locale_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(locale_support PUBLIC Qt6::Core)
-
 add_library(unit_support STATIC unit_support.h unit_support.cpp)
 target_include_directories(unit_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(unit_support PUBLIC morvanta_store GTest::gtest)
