@@ -1,7 +1,7 @@
 #include "mainform.h"
+#include "programicon.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    QApplication::setWindowIcon(programIcon());
     // The journal lives beside the program, whatever the current folder.
     TMainForm window(QCoreApplication::applicationDirPath() + u'/');
     window.show();

@@ -5,6 +5,7 @@
 #include "journalstore.h"
 #include "messages.h"
 #include "profile.h"
+#include "programicon.h"
 #include "propform.h"
 #include "stamp.h"
 
@@ -148,7 +149,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
 
     resize(558, 447);
     Splitter1->setSizes({177, 447});
-    setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    setWindowIcon(programIcon());
 
     // FormCreate: the data folder is made once, beside the program.
     journal::makeDataFolder(BasePath);

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-install_missing "${BUILD_PACKAGES[@]}" libqt6svg6 qt6-translations-l10n fonts-dejavu-core
+install_missing "${BUILD_PACKAGES[@]}" qt6-translations-l10n fonts-dejavu-core
 
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANTA_BUILD_TESTS=OFF
 cmake --build "$root/build/release"
