@@ -151,7 +151,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
     Splitter1->setSizes({177, 447});
     setWindowIcon(programIcon());
 
-    // FormCreate: the data folder is made once, beside the program.
+    // FormCreate: the data folder is made once, in the journal's folder.
     journal::makeDataFolder(BasePath);
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -614,7 +614,7 @@ void TMainForm::ByDateItemClick(QAction *sender)
 
 void TMainForm::N5Click()
 {
-    TAboutForm about(this);
+    TAboutForm about(BasePath, this);
     about.exec();
 }
 
