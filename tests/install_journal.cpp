@@ -74,14 +74,12 @@ private slots:
 
     void placeFound_data();
     void placeFound();
-    void newJournalGetsTheSample_data();
-    void newJournalGetsTheSample();
+    void newJournal_data();
+    void newJournal();
     void existingJournalIsKept_data();
     void existingJournalIsKept();
     void folderThatCannotBeMade_data();
     void folderThatCannotBeMade();
-    void addRecordInThePlaceFound_data();
-    void addRecordInThePlaceFound();
     void iconComesInEveryPngSize();
 
 private:
@@ -170,27 +168,6 @@ void InstallJournalTest::placeFound()
     QCOMPARE(QFileInfo::exists(chosenFolder()), expected == Expected::ChosenFolder);
 }
 
-void InstallJournalTest::newJournalGetsTheSample_data()
-{
-    QTest::addColumn<bool>("dataOption");
-
-    QTest::newRow("per-user folder") << false;
-    QTest::newRow("--data, parents missing") << true;
-}
-
-void InstallJournalTest::newJournalGetsTheSample()
-{
-    QFETCH(bool, dataOption);
-
-    const QString program = makeProgram(Layout::Installed);
-    const journalfolder::Place place
-        = journalfolder::find(program, dataOption ? chosenFolder() : QString(), perUserFolder());
-    QCOMPARE(place.error, QString());
-    QCOMPARE(readFile(place.folder + QStringLiteral("Perception.txt")), std::optional(kSample));
-    QCOMPARE(modeOf(place.folder), 0700);
-    QCOMPARE(modeOf(place.folder + QStringLiteral("Perception.txt")), 0600);
-}
-
 void InstallJournalTest::existingJournalIsKept_data()
 {
     QTest::addColumn<QString>("existing"); // what the folder holds already
@@ -262,22 +239,26 @@ void InstallJournalTest::folderThatCannotBeMade()
     QVERIFY(!QFileInfo::exists(perUserFolder()));
 }
 
-void InstallJournalTest::addRecordInThePlaceFound_data()
+void InstallJournalTest::newJournal_data()
 {
     QTest::addColumn<bool>("dataOption");
 
     QTest::newRow("per-user folder") << false;
-    QTest::newRow("--data") << true;
+    QTest::newRow("--data, parents missing") << true;
 }
 
-void InstallJournalTest::addRecordInThePlaceFound()
+void InstallJournalTest::newJournal()
 {
     QFETCH(bool, dataOption);
 
     const QString program = makeProgram(Layout::Installed);
     const journalfolder::Place place
         = journalfolder::find(program, dataOption ? chosenFolder() : QString(), perUserFolder());
+    QCOMPARE(place.error, QString());
     QCOMPARE(place.folder, (dataOption ? chosenFolder() : perUserFolder()) + u'/');
+    QCOMPARE(readFile(place.folder + QStringLiteral("Perception.txt")), std::optional(kSample));
+    QCOMPARE(modeOf(place.folder), 0700);
+    QCOMPARE(modeOf(place.folder + QStringLiteral("Perception.txt")), 0600);
 
     ModalWatcher watcher;
     {
