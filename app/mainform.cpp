@@ -504,20 +504,36 @@ void TMainForm::PropItemClick()
         return;
     TPropForm form(BasePath, this);
     const QPersistentModelIndex row(List->currentIndex());
-    const RecordModel::Row &current = model->at(row.row());
-    form.TitleEdit->setText(current.title);
-    form.DateEdit->setText(current.date);
-    form.selectAwareness(current.perception);
+    const RecordModel::Row shown = model->at(row.row());
+    form.TitleEdit->setText(shown.title);
+    form.DateEdit->setText(shown.date);
+    // A record whose dialog never closed has no awareness and gets the first
+    // option; any stored value, "?" included, stays unless the user changes it.
+    if (shown.perception != profile::kMissing
+        || profile::hasField(shown.record.IniPath(), QStringLiteral("Perception")))
+        form.selectAwareness(shown.perception);
     form.exec();
 
-    // Whatever way the dialog closed, what it shows is stored.
-    const QString title = profile::storedForm(form.TitleEdit->text());
-    const QString date = profile::storedForm(form.DateEdit->text());
-    const QString perception = profile::storedForm(form.selectedAwareness());
-    const QString ini = model->at(row.row()).record.IniPath();
-    profile::writeField(ini, QStringLiteral("Title"), title);
-    profile::writeField(ini, QStringLiteral("Date"), date);
-    profile::writeField(ini, QStringLiteral("Perception"), perception);
+    // Whatever way the dialog closed, what the user changed is stored. A
+    // value left as it was is not written at all: it keeps its bytes (its
+    // encoding, its quotes, the part of a long value the dialog could not
+    // show), and a dialog closed without a change leaves the file untouched.
+    const QString ini = shown.record.IniPath();
+    QString title = shown.title;
+    QString date = shown.date;
+    QString perception = shown.perception;
+    if (form.TitleEdit->text() != shown.title) {
+        title = profile::storedForm(form.TitleEdit->text());
+        profile::writeField(ini, QStringLiteral("Title"), title);
+    }
+    if (form.DateEdit->text() != shown.date) {
+        date = profile::storedForm(form.DateEdit->text());
+        profile::writeField(ini, QStringLiteral("Date"), date);
+    }
+    if (const std::optional<QString> chosen = form.chosenAwareness(); chosen && *chosen != shown.perception) {
+        perception = profile::storedForm(*chosen);
+        profile::writeField(ini, QStringLiteral("Perception"), perception);
+    }
     model->setTexts(row.row(), title, perception, date);
 }
 

@@ -59,6 +59,10 @@ protected:
     }
 };
 
+// What an option of the list is, beside a line of the awareness list.
+enum class Option { Listed, Stored, Fallback };
+constexpr int kRole = Qt::UserRole;
+
 } // namespace
 
 TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent), basePath(basePath)
@@ -163,23 +167,46 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
 
 void TPropForm::selectAwareness(const QString &text)
 {
+    // A second call replaces what the first one offered.
+    if (storedItem && storedItem->data(kRole).toInt() == int(Option::Stored))
+        delete PercList->takeItem(PercList->row(storedItem));
+    storedItem = nullptr;
+
     const QLocale locale;
     const QString wanted = locale.toLower(text);
-    int row = 0;
-    for (int i = 0; i < PercList->count(); ++i) {
-        if (locale.toLower(PercList->item(i)->text()) == wanted) {
-            row = i;
-            break;
-        }
+    for (int i = 0; i < PercList->count() && !storedItem; ++i) {
+        if (locale.toLower(PercList->item(i)->text()) == wanted)
+            storedItem = PercList->item(i);
     }
-    if (row < PercList->count())
-        PercList->setCurrentRow(row);
+    if (!storedItem) {
+        // A value typed by hand or kept from another list: the user sees it
+        // and it stays unless another option is chosen.
+        storedItem = new QListWidgetItem(text);
+        storedItem->setData(kRole, int(Option::Stored));
+        PercList->insertItem(0, storedItem);
+        PercList->updateGeometry();
+    }
+    stored = text;
+    PercList->setCurrentItem(storedItem);
 }
 
 QString TPropForm::selectedAwareness() const
 {
     const QList<QListWidgetItem *> selected = PercList->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+std::optional<QString> TPropForm::chosenAwareness() const
+{
+    const QList<QListWidgetItem *> selected = PercList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QListWidgetItem *chosen = selected.first();
+    if (chosen == storedItem)
+        return stored;
+    if (chosen->data(kRole).toInt() == int(Option::Fallback))
+        return std::nullopt;
+    return chosen->text();
 }
 
 void TPropForm::keyPressEvent(QKeyEvent *event)
@@ -203,11 +230,14 @@ void TPropForm::FormCreate()
     } catch (...) {
         options.clear();
     }
-    if (options.isEmpty()) {
-        options = QStringList{QStringLiteral("Список не найден или пуст!"),
-                              QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
-    }
     PercList->addItems(options);
+    if (options.isEmpty()) {
+        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
+                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+            auto *item = new QListWidgetItem(line, PercList);
+            item->setData(kRole, int(Option::Fallback));
+        }
+    }
     PercList->updateGeometry();
     PercList->setCurrentRow(0);
 }

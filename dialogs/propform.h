@@ -2,9 +2,12 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // The properties dialog: title, date text and awareness level of one record.
@@ -18,10 +21,18 @@ public:
     // awareness list file lives. Construction loads the options.
     explicit TPropForm(const QString &basePath, QWidget *parent = nullptr);
 
-    // Selects the first option equal to text without regard to letter case,
-    // or the first option when none is.
-    void selectAwareness(const QString &text);
+    // Preselects the record's stored awareness: the first option equal to it
+    // without regard to letter case, or else the stored text itself, offered
+    // as one more option before the others. A record that has no awareness
+    // yet is not given one here and gets the first option.
+    void selectAwareness(const QString &stored);
+    // The text of the option the list shows chosen.
     QString selectedAwareness() const;
+    // What the record's awareness is to be: the stored text, exactly as it
+    // was, while its preselected option stays chosen; the chosen option
+    // otherwise; nothing while one of the lines shown for a missing list is
+    // chosen, since those are no awareness at all.
+    std::optional<QString> chosenAwareness() const;
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -43,4 +54,6 @@ private:
     void Button1Click();
 
     QString basePath;
+    QListWidgetItem *storedItem = nullptr;
+    QString stored;
 };
