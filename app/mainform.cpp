@@ -152,6 +152,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
 
     // FormCreate: the data folder is made once, beside the program.
     journal::makeDataFolder(BasePath);
+    journal::removeLeftoverTemporaryFiles(BasePath);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -550,30 +551,15 @@ void TMainForm::NewItemClick()
     const double moment = moment::now();
     const QString date = dateTimeText(moment, settings);
     const QString caption = QStringLiteral("Новая запись от ") + date;
-    const TDreamRecord record = journal::freeRecordPaths(BasePath, moment, settings.decimalSeparator);
+    // The settings file is made with the title and date at once, under a
+    // name no other record has; a failure leaves nothing behind.
+    const TDreamRecord record = journal::createRecord(BasePath, moment, settings.decimalSeparator, caption, date);
 
-    const QPersistentModelIndex previous(List->currentIndex());
     const QPersistentModelIndex added(
         model->index(model->appendRow({record, caption, profile::kMissing, date}), 0));
     SortList();
     focusRow(added.row());
     SortList();
-
-    try {
-        profile::writeField(record.IniPath(), QStringLiteral("Title"), caption);
-        profile::writeField(record.IniPath(), QStringLiteral("Date"), date);
-    } catch (const AppError &) {
-        // A row without a settings file would vanish at the next start with
-        // whatever text was typed into it: it goes now instead. So does a
-        // settings file that got its title but not its date, which would
-        // come back at the next start as a record nobody made; the name was
-        // free when this command began, so what stands there is its own.
-        journal::deleteRecord(record);
-        model->removeRecordRow(added.row());
-        if (previous.isValid())
-            focusRow(previous.row());
-        throw;
-    }
 
     Editor->clear();
     try {

@@ -6,7 +6,6 @@
 #include "linklabel.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -245,12 +244,9 @@ void TPropForm::FormCreate()
 void TPropForm::Label5Click()
 {
     const QString path = basePath + awareness::kFileName;
-    // An editor asked to open a missing file may refuse or open nothing.
-    if (!fs::nameTaken(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
+    // An editor asked to open a missing file may refuse or open nothing. An
+    // existing file, or anything else of that name, is left as it is.
+    (void)fs::createFileExclusively(path, {});
     launcher::open(QUrl::fromLocalFile(path));
 }
 

@@ -94,6 +94,7 @@ private slots:
     void changingNothingWritesNothing();
     void keptAwarenessIsOfferedFirst_data();
     void keptAwarenessIsOfferedFirst();
+    void newRecordWithoutAListGetsNoAwareness();
     void writeFailureKeepsTheRow_data();
     void writeFailureKeepsTheRow();
     void aboutOpensFromItsMenuItem_data();
@@ -353,6 +354,43 @@ void PropertiesCommandsTest::keptAwarenessIsOfferedFirst()
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")),
              std::optional(settingsFile(QStringLiteral("Сон"), stored, QStringLiteral("2021-03-04"))));
     QCOMPARE(columnTexts(*window, 1), QStringList(stored));
+}
+
+void PropertiesCommandsTest::newRecordWithoutAListGetsNoAwareness()
+{
+    ProgramFolder folder;
+    QVERIFY(QFile::remove(folder.path(QStringLiteral("Perception.txt"))));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+
+    QByteArray whileOpen;
+    QString title;
+    QString date;
+    watcher->answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TPropForm *>(modal);
+        (void)QTest::qWaitForWindowActive(modal);
+        if (form) {
+            title = form->TitleEdit->text();
+            date = form->DateEdit->text();
+        }
+        const QStringList names = folder.dataFiles();
+        if (!names.isEmpty())
+            whileOpen = folder.readFile(QStringLiteral("Data/") + names.constFirst()).value_or(QByteArray());
+        close(modal, Closing::Enter);
+    });
+    pressKey(Qt::Key_F1);
+    QVERIFY(reactivate(*window));
+
+    // The settings file is as the command wrote it: the line that says the
+    // list is missing is no awareness.
+    const QStringList names = folder.dataFiles();
+    QCOMPARE(names.size(), 2);
+    const QByteArray expected =
+        settingsFile({{QStringLiteral("Title"), title}, {QStringLiteral("Date"), date}});
+    QCOMPARE(whileOpen, expected);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/") + names.constFirst()), std::optional(expected));
+    QCOMPARE(columnTexts(*window, 1), QStringList(QStringLiteral("?")));
+    QVERIFY(window->isEditing());
 }
 
 void PropertiesCommandsTest::writeFailureKeepsTheRow_data()

@@ -469,6 +469,9 @@ void PropFormTest::linkOpensListFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes.isNull() ? QByteArray("") : bytes);
+    // The list is the user's own, as private as the journal when made here.
+    if (bytes.isNull())
+        QCOMPARE(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     // The editor runs on its own; the dialog stays as it was.
     QVERIFY(form.isVisible());
     QCOMPARE(options(form), before);

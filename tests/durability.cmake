@@ -28,3 +28,10 @@ foreach(area hostile faults)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000"
         TIMEOUT 300)
 endforeach()
+
+# Links in the data folder that lead out of it, under every command that
+# writes.
+add_executable(durability_links durability_links.cpp)
+target_link_libraries(durability_links PRIVATE durability_support window_support morvanta_app Qt6::Test)
+add_test(NAME durability.links COMMAND durability_links)
+set_tests_properties(durability.links PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
