@@ -5,8 +5,17 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_UNIX
+    // A file size limit must fail a write, which keeps the old file and the
+    // edit and says so, rather than end the program with the typed text.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
     // The program's own texts are Russian; Qt's few texts (a text box's
