@@ -33,9 +33,10 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 enum class CreateResult { Created, Taken, Failed };
 
-// Gives the bytes a name nothing has yet, in one step: the complete file
-// appears under that name or nothing does. Taken when anything, even a
-// dangling link, has the name already.
+// Gives the bytes, 0600, a name nothing has yet: the complete file appears
+// under that name or nothing does (where the file system has no hard links,
+// an empty file holds the name for the moment before the bytes replace it).
+// Taken when anything, even a dangling link, has the name already.
 CreateResult createFileExclusively(const QString &path, QByteArrayView bytes);
 
 // One level, not its parents, 0700 whatever the umask; an existing folder
