@@ -5,6 +5,7 @@
 #include "journalstore.h"
 #include "messages.h"
 #include "profile.h"
+#include "programicon.h"
 #include "propform.h"
 #include "stamp.h"
 
@@ -148,9 +149,9 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
 
     resize(558, 447);
     Splitter1->setSizes({177, 447});
-    setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    setWindowIcon(programIcon());
 
-    // FormCreate: the data folder is made once, beside the program.
+    // FormCreate: the data folder is made once, in the journal's folder.
     journal::makeDataFolder(BasePath);
     journal::removeLeftoverTemporaryFiles(BasePath);
 
@@ -615,7 +616,7 @@ void TMainForm::ByDateItemClick(QAction *sender)
 
 void TMainForm::N5Click()
 {
-    TAboutForm about(this);
+    TAboutForm about(BasePath, this);
     about.exec();
 }
 
