@@ -35,10 +35,6 @@ TEST(RealProgram, FileSizeLimitIsAReportedWriteFailure)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString base = dir.path() + u'/';
-    // The journal lives beside the executable, so the program runs from a
-    // copy of its own.
-    const QString program = base + QStringLiteral("morvanta");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVANTA_EXECUTABLE), program));
     ASSERT_TRUE(QDir(base).mkdir(QStringLiteral("Data")));
     const QByteArray settings = "[Dream]\r\nTitle=Сон\r\nDate=2023-05-06\r\nPerception=1 - Обычный сон\r\n";
     const QByteArray old = "the old text";
@@ -46,7 +42,8 @@ TEST(RealProgram, FileSizeLimitIsAReportedWriteFailure)
     ASSERT_TRUE(writeAll(base + QStringLiteral("Data/45000.5.txt"), old));
     const QString report = base + QStringLiteral("report");
 
-    const QByteArray programName = QFile::encodeName(program);
+    const QByteArray program = MORVANTA_EXECUTABLE;
+    const QByteArray journal = QFile::encodeName(dir.path());
     const QByteArray plugins = "morvantadriver:" + QFile::encodeName(report);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -59,7 +56,8 @@ TEST(RealProgram, FileSizeLimitIsAReportedWriteFailure)
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{16 * 1024, 16 * 1024};
         if (::setrlimit(RLIMIT_FSIZE, &limit) == 0)
-            ::execl(programName.constData(), programName.constData(), static_cast<char *>(nullptr));
+            ::execl(program.constData(), program.constData(), "--data", journal.constData(),
+                    static_cast<char *>(nullptr));
         ::_exit(127);
     }
 
