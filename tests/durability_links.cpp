@@ -3,8 +3,10 @@
 // them, but what it writes lands in the data folder, and nothing outside it
 // changes.
 
+#include "datetext.h"
 #include "durability_support.h"
 #include "mainform.h"
+#include "stamp.h"
 #include "window_support.h"
 
 #include <QApplication>
@@ -24,7 +26,17 @@ using namespace windowtest;
 namespace {
 
 const QString kStamp = QStringLiteral("46000.5");
-const QByteArray kOutsideSettings = "[Dream]\nTitle=Outside\nDate=2020-01-01\n";
+// A date the user's settings read, so that the list sorts without a box.
+QByteArray outsideDate()
+{
+    return dateTimeText(moment::fromDateAndTime(QDate(2020, 1, 1), QTime(8, 0)), DateSettings::fromSystem()).toUtf8();
+}
+
+QByteArray outsideSettings()
+{
+    return "[Dream]\nTitle=Outside\nDate=" + outsideDate() + "\n";
+}
+
 const QByteArray kOutsideText = "outside text";
 const QString kFirst = QStringLiteral("1 - Обычный сон");
 
@@ -108,7 +120,8 @@ void LinksOutOfTheJournal::nothingOutsideChanges_data()
 
     const QByteArray ownSettings = settingsFile(QStringLiteral("Own"), kFirst, QStringLiteral("2021-03-04"));
     // The record had no awareness yet and gets the first option.
-    const QByteArray retitled = "[Dream]\r\nTitle=Changed\r\nDate=2020-01-01\r\nPerception=" + kFirst.toUtf8() + "\r\n";
+    const QByteArray retitled =
+        "[Dream]\r\nTitle=Changed\r\nDate=" + outsideDate() + "\r\nPerception=" + kFirst.toUtf8() + "\r\n";
 
     QTest::newRow("F2, text elsewhere") << Layout{{}, QStringLiteral("text.txt")} << Command(editAndSave)
                                         << ownSettings << kOutsideText + " and more";
@@ -136,7 +149,7 @@ void LinksOutOfTheJournal::nothingOutsideChanges()
 
     QTemporaryDir outside;
     QVERIFY(outside.isValid());
-    for (const auto &[name, bytes] : {std::pair(QStringLiteral("settings.ini"), kOutsideSettings),
+    for (const auto &[name, bytes] : {std::pair(QStringLiteral("settings.ini"), outsideSettings()),
                                       std::pair(QStringLiteral("text.txt"), kOutsideText)}) {
         QFile file(outside.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
