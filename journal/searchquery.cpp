@@ -1,5 +1,7 @@
 #include "searchquery.h"
 
+#include "encoding.h"
+
 #include <QStringMatcher>
 #include <QtEndian>
 
@@ -253,29 +255,11 @@ qsizetype foldUtf8(QByteArrayView bytes, char *out)
             }
             // As strict as the store's check: no overlong form, no surrogate,
             // nothing past U+10FFFF.
-            int extra = 0;
-            char32_t cp = 0;
-            char32_t min = 0;
-            if ((c & 0xE0) == 0xC0) {
-                extra = 1, cp = c & 0x1F, min = 0x80;
-            } else if ((c & 0xF0) == 0xE0) {
-                extra = 2, cp = c & 0x0F, min = 0x800;
-            } else if ((c & 0xF8) == 0xF0) {
-                extra = 3, cp = c & 0x07, min = 0x10000;
-            } else {
+            const encoding::Utf8Sequence sequence = encoding::utf8Sequence(p, end);
+            if (sequence.length == 0)
                 return -1;
-            }
-            if (end - p <= extra)
-                return -1;
-            for (int i = 1; i <= extra; ++i) {
-                if ((p[i] & 0xC0) != 0x80)
-                    return -1;
-                cp = (cp << 6) | (p[i] & 0x3F);
-            }
-            if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                return -1;
-            o = putUtf8(o, foldCodePoint(cp));
-            p += extra + 1;
+            o = putUtf8(o, foldCodePoint(sequence.codePoint));
+            p += sequence.length;
         }
     }
     return o - out;
