@@ -1,4 +1,4 @@
-#include "mainform.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvanta"));
+    QApplication::setApplicationVersion(QStringLiteral(MORVANTA_VERSION));
     // The program's own texts are Russian; Qt's few texts (a text box's
     // context menu) follow them when Qt's translations are installed.
     QTranslator qtTexts;
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
     // The journal lives beside the program, whatever the current folder.
-    TMainForm window(QCoreApplication::applicationDirPath() + u'/');
+    MainWindow window(QCoreApplication::applicationDirPath() + u'/');
     window.show();
     return app.exec();
 }

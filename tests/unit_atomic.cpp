@@ -3,7 +3,7 @@
 // size limit stands in for the full disk.
 
 #include "apperror.h"
-#include "journalstore.h"
+#include "recordtext.h"
 #include "profile.h"
 #include "unit_support.h"
 
@@ -30,7 +30,7 @@ const Writer kText{
     "Text",
     "x.txt",
     "the old text\r\n",
-    [](const QString &path, const QString &content) { journal::writeText(path, content); },
+    [](const QString &path, const QString &content) { store::writeText(path, content); },
     [](const QString &) { return QStringLiteral("Stream write error"); },
     [](const QString &content) { return content.toUtf8(); },
 };

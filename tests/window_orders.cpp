@@ -2,8 +2,9 @@
 // date text that does not parse does to them.
 
 #include "datetext.h"
-#include "mainform.h"
-#include "propform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
+#include "propertiesdialog.h"
 #include "window_support.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ struct Dream
 {
     const char *stamp;
     QString title;
-    QString perception;
+    QString awareness;
     QString date;
 };
 
@@ -51,7 +52,7 @@ QByteArray textOf(const QString &title)
 void writeDreams(const ProgramFolder &folder)
 {
     for (const Dream &d : kDreams)
-        folder.writeRecord(QString::fromLatin1(d.stamp), settingsFile(d.title, d.perception, d.date), textOf(d.title));
+        folder.writeRecord(QString::fromLatin1(d.stamp), settingsFile(d.title, d.awareness, d.date), textOf(d.title));
 }
 
 const Dream *dreamTitled(const QString &title)
@@ -65,14 +66,14 @@ const Dream *dreamTitled(const QString &title)
 
 enum Way { ByMenu, ByKeyInList, ByKeyInPane, ByHeader };
 
-QAction *orderItem(const TMainForm &w, int order)
+QAction *orderItem(const MainWindow &w, int order)
 {
-    QAction *const items[] = {w.ByTitleItem, w.ByPercItem, w.ByDateItem};
+    QAction *const items[] = {actionNamed(w, "byTitleAction"), actionNamed(w, "byAwarenessAction"), actionNamed(w, "byDateAction")};
     return items[order];
 }
 
 // Chooses the order (0 title, 1 awareness, 2 date) as the user would.
-bool pickOrder(TMainForm &w, int order, Way way)
+bool pickOrder(MainWindow &w, int order, Way way)
 {
     switch (way) {
     case ByMenu:
@@ -82,7 +83,7 @@ bool pickOrder(TMainForm &w, int order, Way way)
         // The keys act only while the window is active.
         if (!QTest::qWaitForWindowActive(&w))
             return false;
-        QWidget *focus = way == ByKeyInList ? static_cast<QWidget *>(w.List) : w.Editor;
+        QWidget *focus = way == ByKeyInList ? static_cast<QWidget *>(recordList(w)) : textPane(w);
         focus->setFocus();
         if (QApplication::focusWidget() != focus)
             return false;
@@ -97,10 +98,10 @@ bool pickOrder(TMainForm &w, int order, Way way)
     return false;
 }
 
-QString checkedItems(const TMainForm &w)
+QString checkedItems(const MainWindow &w)
 {
     QStringList names;
-    for (const QAction *a : {w.ByTitleItem, w.ByPercItem, w.ByDateItem}) {
+    for (const QAction *a : {actionNamed(w, "byTitleAction"), actionNamed(w, "byAwarenessAction"), actionNamed(w, "byDateAction")}) {
         if (a->isChecked())
             names << a->text();
     }
@@ -192,7 +193,7 @@ void TestWindowOrders::chooseOrder()
     // The date order is the one at start: leave it first so that choosing it
     // has something to do.
     if (order == 2) {
-        w->ByTitleItem->trigger();
+        actionNamed(*w, "byTitleAction")->trigger();
         QCOMPARE(columnTexts(*w, 0), kByTitle);
     }
 
@@ -203,7 +204,7 @@ void TestWindowOrders::chooseOrder()
     for (int row = 0; row < titles.size(); ++row) {
         const Dream *d = dreamTitled(titles.at(row));
         QVERIFY(d);
-        QCOMPARE(columnTexts(*w, 1).at(row), d->perception);
+        QCOMPARE(columnTexts(*w, 1).at(row), d->awareness);
         QCOMPARE(columnTexts(*w, 2).at(row), d->date);
     }
     QCOMPARE(checkedItems(*w), orderItem(*w, order)->text());
@@ -233,8 +234,8 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     clickRow(*w, last);
     QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
     watcher->answer([](QWidget *modal) {
-        if (auto *form = qobject_cast<TPropForm *>(modal)) {
-            form->DateEdit->setText(QStringLiteral("2030-01-01"));
+        if (auto *form = qobject_cast<PropertiesDialog *>(modal)) {
+            dateEdit(*form)->setText(QStringLiteral("2030-01-01"));
             form->accept();
         } else {
             modal->close();
@@ -242,7 +243,7 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     });
     pressKey(Qt::Key_F4);
     QCOMPARE(watcher->seen().size(), 1);
-    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("TPropForm"));
+    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("PropertiesDialog"));
     // A window manager gives the activation back to the main window when
     // the dialog closes; the offscreen platform leaves that to the caller.
     w->activateWindow();
@@ -276,7 +277,7 @@ void TestWindowOrders::focusedRecordKeepsFocus()
     auto w = openWindow(folder);
     QVERIFY(w);
     if (order == 2)
-        w->ByTitleItem->trigger();
+        actionNamed(*w, "byTitleAction")->trigger();
 
     // banana moves to another row whichever order is chosen.
     const QString title = QStringLiteral("banana");
@@ -330,9 +331,9 @@ void TestWindowOrders::unreadableDate()
     QCOMPARE(box.caption, QStringLiteral("Morvanta"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(w->List->model()->rowCount(), 6);
-    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 6"));
-    QCOMPARE(w->List->currentIndex().row(), 0);
+    QCOMPARE(recordList(*w)->model()->rowCount(), 6);
+    QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 6"));
+    QCOMPARE(recordList(*w)->currentIndex().row(), 0);
     const QString first = currentTitle(*w);
     QCOMPARE(w->editorText(), first == u"Пустота" ? QStringLiteral("Ничего.") : QString::fromUtf8(textOf(first)));
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));

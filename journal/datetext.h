@@ -32,7 +32,6 @@ QString dateTimeText(double moment, const DateSettings &settings);
 // moment. Two-number dates take currentYear; years 0 to 99 take its century.
 // Throws AppError "'<text>' is not a valid date and time".
 double parseDateTime(const QString &text, const DateSettings &settings, int currentYear);
-double parseDateTime(const QString &text, const DateSettings &settings);
 
 // Non-throwing form for the sort's key pass.
 bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear,

@@ -1,12 +1,8 @@
-#include "propform.h"
+#include "propertiesdialog.h"
 
-#include "awareness.h"
-#include "filesystem.h"
-#include "launcher.h"
 #include "linklabel.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +11,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -61,7 +56,7 @@ protected:
 
 } // namespace
 
-TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent), basePath(basePath)
+PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
 {
     // A dialog frame with the close box alone; on Windows this frame also has
     // no icon.
@@ -69,46 +64,47 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Свойства"));
 
-    Image1 = new QLabel(this);
-    Image1->setFixedSize(32, 32);
+    pictureLabel = new QLabel(this);
+    pictureLabel->setFixedSize(32, 32);
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/morvanta-32.png"));
     icon.addFile(QStringLiteral(":/icons/morvanta-64.png"));
     icon.addFile(QStringLiteral(":/icons/morvanta-128.png"));
-    Image1->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
+    pictureLabel->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
 
-    Label2 = new QLabel(QStringLiteral("Дата:"), this);
-    DateEdit = new QLineEdit(this);
-    Label1 = new QLabel(QStringLiteral("Название:"), this);
-    TitleEdit = new QLineEdit(this);
-    Label3 = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
-    PercList = new AwarenessListBox(this);
-    PercList->setSelectionMode(QAbstractItemView::SingleSelection);
-    PercList->setUniformItemSizes(true);
-    Label4 = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
-    Label5 = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { Label5Click(); }, this);
-    Label5->setCursor(Qt::PointingHandCursor);
+    dateLabel = new QLabel(QStringLiteral("Дата:"), this);
+    dateEdit = new QLineEdit(this);
+    titleLabel = new QLabel(QStringLiteral("Название:"), this);
+    titleEdit = new QLineEdit(this);
+    awarenessLabel = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
+    awarenessList = new AwarenessListBox(this);
+    awarenessList->setSelectionMode(QAbstractItemView::SingleSelection);
+    awarenessList->setUniformItemSizes(true);
+    listFileLabel = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
+    listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
+    listFileLink->setCursor(Qt::PointingHandCursor);
     // Only the underline is set here; the rest follows the dialog's font.
     QFont underlined;
     underlined.setUnderline(true);
-    Label5->setFont(underlined);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setDefault(true);
+    listFileLink->setFont(underlined);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
 
-    // Named as the members, so that messages and tools can tell them apart.
+    // Named as the members, so that tests and tools can find them.
+    setObjectName(QStringLiteral("PropertiesDialog"));
     const std::pair<QWidget *, const char *> names[] = {
-        {Image1, "Image1"},     {Label1, "Label1"},     {Label2, "Label2"},
-        {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},
-        {DateEdit, "DateEdit"}, {TitleEdit, "TitleEdit"},
-        {PercList, "PercList"}, {Button1, "Button1"},
+        {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
+        {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
+        {dateEdit, "dateEdit"},             {titleEdit, "titleEdit"},         {awarenessList, "awarenessList"},
+        {okButton, "okButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
 
     // Screen readers announce each box by its caption.
-    Label2->setBuddy(DateEdit);
-    Label1->setBuddy(TitleEdit);
-    Label3->setBuddy(PercList);
+    dateLabel->setBuddy(dateEdit);
+    titleLabel->setBuddy(titleEdit);
+    awarenessLabel->setBuddy(awarenessList);
 
     constexpr int captionGap = 2;
     constexpr int groupGap = 6;
@@ -120,69 +116,104 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
 
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(8);
-    dateRow->addWidget(Image1, 0, Qt::AlignTop);
+    dateRow->addWidget(pictureLabel, 0, Qt::AlignTop);
     auto *dateColumn = new QVBoxLayout;
     dateColumn->setSpacing(captionGap);
-    dateColumn->addWidget(Label2);
-    dateColumn->addWidget(DateEdit);
+    dateColumn->addWidget(dateLabel);
+    dateColumn->addWidget(dateEdit);
     dateRow->addLayout(dateColumn, 1);
     root->addLayout(dateRow);
 
     root->addSpacing(groupGap);
-    root->addWidget(Label1);
+    root->addWidget(titleLabel);
     root->addSpacing(captionGap);
-    root->addWidget(TitleEdit);
+    root->addWidget(titleEdit);
 
     root->addSpacing(groupGap);
-    root->addWidget(Label3);
+    root->addWidget(awarenessLabel);
     root->addSpacing(captionGap);
-    root->addWidget(PercList);
+    root->addWidget(awarenessList);
 
     root->addSpacing(groupGap);
     auto *bottomRow = new QHBoxLayout;
     bottomRow->setSpacing(8);
     auto *linkColumn = new QVBoxLayout;
     linkColumn->setSpacing(captionGap);
-    linkColumn->addWidget(Label4);
+    linkColumn->addWidget(listFileLabel);
     // Only the link's text is clickable, not the empty space beside it.
-    linkColumn->addWidget(Label5, 0, Qt::AlignLeft);
+    linkColumn->addWidget(listFileLink, 0, Qt::AlignLeft);
     bottomRow->addLayout(linkColumn);
     bottomRow->addStretch(1);
-    bottomRow->addWidget(Button1, 0, Qt::AlignBottom);
+    bottomRow->addWidget(okButton, 0, Qt::AlignBottom);
     root->addLayout(bottomRow);
 
-    setTabOrder(TitleEdit, PercList);
-    setTabOrder(PercList, Button1);
-    setTabOrder(Button1, DateEdit);
-    TitleEdit->setFocus();
+    setTabOrder(titleEdit, awarenessList);
+    setTabOrder(awarenessList, okButton);
+    setTabOrder(okButton, dateEdit);
+    titleEdit->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TPropForm::Button1Click);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    FormCreate();
+    setAwarenessOptions({});
 }
 
-void TPropForm::selectAwareness(const QString &text)
+void PropertiesDialog::setTitle(const QString &title)
+{
+    titleEdit->setText(title);
+}
+
+QString PropertiesDialog::title() const
+{
+    return titleEdit->text();
+}
+
+void PropertiesDialog::setDate(const QString &date)
+{
+    dateEdit->setText(date);
+}
+
+QString PropertiesDialog::date() const
+{
+    return dateEdit->text();
+}
+
+void PropertiesDialog::setAwarenessOptions(const QStringList &options)
+{
+    awarenessList->clear();
+    // A list that is missing, empty or unreadable gets lines that tell the
+    // user what to do.
+    if (options.isEmpty()) {
+        awarenessList->addItems({QStringLiteral("Список не найден или пуст!"),
+                                 QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")});
+    } else {
+        awarenessList->addItems(options);
+    }
+    awarenessList->updateGeometry();
+    awarenessList->setCurrentRow(0);
+}
+
+void PropertiesDialog::setAwareness(const QString &text)
 {
     const QLocale locale;
     const QString wanted = locale.toLower(text);
     int row = 0;
-    for (int i = 0; i < PercList->count(); ++i) {
-        if (locale.toLower(PercList->item(i)->text()) == wanted) {
+    for (int i = 0; i < awarenessList->count(); ++i) {
+        if (locale.toLower(awarenessList->item(i)->text()) == wanted) {
             row = i;
             break;
         }
     }
-    if (row < PercList->count())
-        PercList->setCurrentRow(row);
+    if (row < awarenessList->count())
+        awarenessList->setCurrentRow(row);
 }
 
-QString TPropForm::selectedAwareness() const
+QString PropertiesDialog::awareness() const
 {
-    const QList<QListWidgetItem *> selected = PercList->selectedItems();
+    const QList<QListWidgetItem *> selected = awarenessList->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void TPropForm::keyPressEvent(QKeyEvent *event)
+void PropertiesDialog::keyPressEvent(QKeyEvent *event)
 {
     // There is no cancel: the values shown are stored however the dialog
     // closes, so Esc must not look like a way out without saving.
@@ -191,40 +222,4 @@ void TPropForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TPropForm::FormCreate()
-{
-    QStringList options;
-    // A list that cannot be read is as good as none: the fallback options
-    // tell the user what to do.
-    try {
-        options = awareness::loadList(basePath + awareness::kFileName);
-    } catch (...) {
-        options.clear();
-    }
-    if (options.isEmpty()) {
-        options = QStringList{QStringLiteral("Список не найден или пуст!"),
-                              QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
-    }
-    PercList->addItems(options);
-    PercList->updateGeometry();
-    PercList->setCurrentRow(0);
-}
-
-void TPropForm::Label5Click()
-{
-    const QString path = basePath + awareness::kFileName;
-    // An editor asked to open a missing file may refuse or open nothing.
-    if (!fs::nameTaken(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
-    launcher::open(QUrl::fromLocalFile(path));
-}
-
-void TPropForm::Button1Click()
-{
-    accept();
 }

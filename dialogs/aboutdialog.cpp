@@ -1,4 +1,4 @@
-#include "aboutform.h"
+#include "aboutdialog.h"
 
 #include "launcher.h"
 #include "linklabel.h"
@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
     // A dialog frame with the close box alone; on Windows this frame also has
     // no icon.
@@ -22,29 +22,31 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("О программе"));
 
-    Image1 = new QLabel(this);
-    Image1->setFixedSize(32, 32);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/about.png")));
+    pictureLabel = new QLabel(this);
+    pictureLabel->setFixedSize(32, 32);
+    pictureLabel->setPixmap(QPixmap(QStringLiteral(":/about.png")));
 
-    Label1 = new QLabel(projectinfo::kVersionLine, this);
-    Label2 = new QLabel(QStringLiteral("Автор: ") + projectinfo::kAuthor, this);
-    Label3 = new QLabel(QStringLiteral("ICQ: ") + projectinfo::kIcq, this);
-    Label4 = new QLabel(QStringLiteral("E-Mail: ") + projectinfo::kEmail, this);
+    versionLabel = new QLabel(projectinfo::kVersionLine, this);
+    authorLabel = new QLabel(QStringLiteral("Автор: ") + projectinfo::kAuthor, this);
+    icqLabel = new QLabel(QStringLiteral("ICQ: ") + projectinfo::kIcq, this);
+    emailLabel = new QLabel(QStringLiteral("E-Mail: ") + projectinfo::kEmail, this);
 
     const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
-    URL = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
-                        [this] { URLClick(); }, this);
+    webLink = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
+                        [this] { openWebPage(); }, this);
     // The hand would promise a page that is not there.
     if (hasAddress)
-        URL->setCursor(Qt::PointingHandCursor);
+        webLink->setCursor(Qt::PointingHandCursor);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setDefault(true);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
 
-    // Named as the members, so that messages and tools can tell them apart.
+    // Named as the members, so that tests and tools can find them.
+    setObjectName(QStringLiteral("AboutDialog"));
     const std::pair<QWidget *, const char *> names[] = {
-        {Image1, "Image1"}, {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
-        {Label4, "Label4"}, {URL, "URL"},       {Button1, "Button1"},
+        {pictureLabel, "pictureLabel"}, {versionLabel, "versionLabel"}, {authorLabel, "authorLabel"},
+        {icqLabel, "icqLabel"},         {emailLabel, "emailLabel"},     {webLink, "webLink"},
+        {okButton, "okButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -56,28 +58,28 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     root->setSizeConstraint(QLayout::SetFixedSize);
     root->setContentsMargins(8, 8, 8, 8);
     root->setSpacing(16);
-    root->addWidget(Image1, 0, Qt::AlignTop);
+    root->addWidget(pictureLabel, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(Label1);
+    texts->addWidget(versionLabel);
     texts->addSpacing(line + line / 2);
-    texts->addWidget(Label2);
-    texts->addWidget(Label3);
-    texts->addWidget(Label4);
+    texts->addWidget(authorLabel);
+    texts->addWidget(icqLabel);
+    texts->addWidget(emailLabel);
     texts->addSpacing(line / 2);
     // Only the address itself is clickable, not the empty space beside it.
-    texts->addWidget(URL, 0, Qt::AlignLeft);
+    texts->addWidget(webLink, 0, Qt::AlignLeft);
     texts->addStretch(1);
     root->addLayout(texts, 1);
 
-    root->addWidget(Button1, 0, Qt::AlignTop);
+    root->addWidget(okButton, 0, Qt::AlignTop);
 
-    Button1->setFocus();
-    connect(Button1, &QPushButton::clicked, this, &TAboutForm::Button1Click);
+    okButton->setFocus();
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAboutForm::keyPressEvent(QKeyEvent *event)
+void AboutDialog::keyPressEvent(QKeyEvent *event)
 {
     // The dialog has no cancel; Esc is not a way to close it.
     if (event->matches(QKeySequence::Cancel)) {
@@ -87,14 +89,9 @@ void TAboutForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TAboutForm::URLClick()
+void AboutDialog::openWebPage()
 {
     if (projectinfo::kWebAddress.isEmpty())
         return;
     launcher::open(QUrl::fromUserInput(projectinfo::kWebAddress));
-}
-
-void TAboutForm::Button1Click()
-{
-    accept();
 }

@@ -1,0 +1,387 @@
+#include "dialogs_layout.h"
+
+#include "propertiesdialog.h"
+#include "windowparts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Список не найден или пуст!");
+const QString kCreateHint = QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.");
+
+const QStringList kFiveLines = {
+    QStringLiteral("1 - Обычный сон"),       QStringLiteral("2 - Яркий сон"),
+    QStringLiteral("3 - Смутно осознанный"), QStringLiteral("4 - Осознанный"),
+    QStringLiteral("5 - Полный контроль"),
+};
+
+QStringList options(const PropertiesDialog &form)
+{
+    QStringList out;
+    for (int i = 0; i < awarenessList(form)->count(); ++i)
+        out.append(awarenessList(form)->item(i)->text());
+    return out;
+}
+
+} // namespace
+
+class PropertiesDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offersOptionsInOrder();
+    void selectAwareness_data();
+    void selectAwareness();
+    void fallbackOptions();
+    void fieldsRoundTrip();
+
+    void focusStartsInTitleAndTabsThroughFields();
+    void enterAccepts_data();
+    void enterAccepts();
+    void escapeKeepsDialogOpen_data();
+    void escapeKeepsDialogOpen();
+    void closeBoxKeepsValues();
+    void digitKeyPicksOption_data();
+    void digitKeyPicksOption();
+    void selectionCannotBeCleared_data();
+    void selectionCannotBeCleared();
+
+    void linkAsksToEditTheList();
+
+    void layoutFitsFont_data();
+    void layoutFitsFont();
+    void longOptionScrolls();
+};
+
+void PropertiesDialogTest::offersOptionsInOrder()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    QCOMPARE(options(form), kFiveLines);
+    QCOMPARE(form.awareness(), kFiveLines.at(0));
+
+    form.setAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
+    QCOMPARE(awarenessList(form)->currentRow(), 2);
+    // The record takes the option's own letter case, not the one it had.
+    QCOMPARE(form.awareness(), QStringLiteral("3 - Смутно осознанный"));
+}
+
+void PropertiesDialogTest::selectAwareness_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("same text") << QStringLiteral("2 - Яркий сон") << 1;
+    QTest::newRow("Cyrillic in another case") << QStringLiteral("2 - яРКИЙ СОН") << 1;
+    QTest::newRow("Latin in another case") << QStringLiteral("5 - lucid") << 5;
+    QTest::newRow("first of two equal options") << QStringLiteral("3 - Смутно Осознанный") << 2;
+    QTest::newRow("the empty option") << QString() << 4;
+    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << 0;
+    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << 0;
+    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << 0;
+}
+
+void PropertiesDialogTest::selectAwareness()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, row);
+
+    const QStringList lines = {
+        QStringLiteral("1 - Обычный сон"),       QStringLiteral("2 - Яркий сон"),
+        QStringLiteral("3 - смутно осознанный"), QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"),
+        QString(),                               QStringLiteral("5 - Lucid"),
+    };
+    PropertiesDialog form;
+    form.setAwarenessOptions(lines);
+    QCOMPARE(options(form), lines);
+    // Start away from the expected row so that a lookup that does nothing fails.
+    awarenessList(form)->setCurrentRow(3);
+
+    form.setAwareness(stored);
+    QCOMPARE(awarenessList(form)->selectedItems().size(), 1);
+    QCOMPARE(awarenessList(form)->currentRow(), row);
+    QCOMPARE(form.awareness(), lines.at(row));
+}
+
+void PropertiesDialogTest::fallbackOptions()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    // No list to offer: two lines tell the user what to do, and one of them is
+    // what the record gets.
+    form.setAwarenessOptions({});
+    QCOMPARE(options(form), (QStringList{kNotFound, kCreateHint}));
+    QCOMPARE(form.awareness(), kNotFound);
+    form.setAwareness(QStringLiteral("3 - Смутно осознанный"));
+    QCOMPARE(form.awareness(), kNotFound);
+    form.setAwareness(kCreateHint.toUpper());
+    QCOMPARE(form.awareness(), kCreateHint);
+}
+
+void PropertiesDialogTest::fieldsRoundTrip()
+{
+    PropertiesDialog form;
+    // What is set is what is shown and what comes back, spaces and all.
+    const QString title = QStringLiteral("  Полёт над \"морем\" ");
+    const QString date = QStringLiteral("31.12.2024 23:59:58");
+    form.setTitle(title);
+    form.setDate(date);
+    QCOMPARE(titleEdit(form)->text(), title);
+    QCOMPARE(dateEdit(form)->text(), date);
+    QCOMPARE(form.title(), title);
+    QCOMPARE(form.date(), date);
+    titleEdit(form)->setText(QStringLiteral("Лес"));
+    QCOMPARE(form.title(), QStringLiteral("Лес"));
+}
+
+void PropertiesDialogTest::focusStartsInTitleAndTabsThroughFields()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    titleEdit(form)->setText(QStringLiteral("Полёт"));
+    dateEdit(form)->setText(QStringLiteral("01.02.2024"));
+    form.setAwareness(kFiveLines.at(1));
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), titleEdit(form));
+
+    const QList<QWidget *> forward = {awarenessList(form), okButton(form), dateEdit(form), titleEdit(form)};
+    for (QWidget *next : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    const QList<QWidget *> backward = {dateEdit(form), okButton(form), awarenessList(form), titleEdit(form)};
+    for (QWidget *previous : backward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), previous);
+    }
+    // Passing through the list must not change the chosen option.
+    QCOMPARE(form.awareness(), kFiveLines.at(1));
+}
+
+void PropertiesDialogTest::enterAccepts_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("key");
+
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"}) {
+        QTest::addRow("Return in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+        QTest::addRow("keypad Enter in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Enter);
+    }
+}
+
+void PropertiesDialogTest::enterAccepts()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, key);
+
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(3));
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *target = form.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    target->setFocus();
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.awareness(), kFiveLines.at(3));
+}
+
+void PropertiesDialogTest::escapeKeepsDialogOpen_data()
+{
+    QTest::addColumn<QString>("widget");
+
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void PropertiesDialogTest::escapeKeepsDialogOpen()
+{
+    QFETCH(QString, widget);
+
+    PropertiesDialog form;
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *target = form.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    target->setFocus();
+
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+
+void PropertiesDialogTest::closeBoxKeepsValues()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(titleEdit(form), QStringLiteral("Forest"));
+    awarenessList(form)->setFocus();
+    QTest::keyClick(awarenessList(form), Qt::Key_Down);
+
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(titleEdit(form)->text(), QStringLiteral("Forest"));
+    QCOMPARE(form.awareness(), kFiveLines.at(1));
+}
+
+void PropertiesDialogTest::digitKeyPicksOption_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<char>("digit");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("3 from the last") << 4 << '3' << 2;
+    QTest::newRow("1 from the last") << 4 << '1' << 0;
+    QTest::newRow("5 from the first") << 0 << '5' << 4;
+    QTest::newRow("a digit no option starts with") << 1 << '9' << 1;
+}
+
+void PropertiesDialogTest::digitKeyPicksOption()
+{
+    QFETCH(int, startRow);
+    QFETCH(char, digit);
+    QFETCH(int, row);
+
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(startRow));
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    awarenessList(form)->setFocus();
+
+    QTest::keyClick(awarenessList(form), digit);
+    QCOMPARE(form.awareness(), kFiveLines.at(row));
+}
+
+void PropertiesDialogTest::selectionCannotBeCleared_data()
+{
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Ctrl+click on the chosen option") << QStringLiteral("ctrl-click");
+    QTest::newRow("Ctrl+Space") << QStringLiteral("ctrl-space");
+    QTest::newRow("click below the options") << QStringLiteral("click-below");
+}
+
+void PropertiesDialogTest::selectionCannotBeCleared()
+{
+    QFETCH(QString, action);
+
+    PropertiesDialog form;
+    form.setAwarenessOptions({QStringLiteral("1 a"), QStringLiteral("2 b")});
+    form.setAwareness(QStringLiteral("2 b"));
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QListWidget *list = awarenessList(form);
+    list->setFocus();
+
+    const QRect chosen = list->visualItemRect(list->item(1));
+    if (action == QLatin1String("ctrl-click")) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, chosen.center());
+    } else if (action == QLatin1String("ctrl-space")) {
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    } else {
+        const QPoint below(chosen.center().x(), chosen.bottom() + chosen.height());
+        QVERIFY(list->viewport()->rect().contains(below));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    }
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(form.awareness(), QStringLiteral("2 b"));
+}
+
+void PropertiesDialogTest::linkAsksToEditTheList()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(2));
+    QSignalSpy asked(&form, &PropertiesDialog::editAwarenessListRequested);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QLabel *link = labelNamed(form, "listFileLink");
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QCOMPARE(asked.size(), 1);
+    // The editor runs on its own; the dialog stays as it was.
+    QVERIFY(form.isVisible());
+    QCOMPARE(options(form), kFiveLines);
+    QCOMPARE(form.awareness(), kFiveLines.at(2));
+
+    // A click that leaves the link before the button comes up is no click.
+    QTest::mousePress(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, link->rect().bottomRight() + QPoint(5, 5));
+    QCOMPARE(asked.size(), 1);
+}
+
+void PropertiesDialogTest::layoutFitsFont_data()
+{
+    QTest::addColumn<qreal>("pointSize");
+
+    QTest::newRow("small font") << 7.0;
+    QTest::newRow("usual font") << 9.0;
+    QTest::newRow("large font") << 16.0;
+}
+
+void PropertiesDialogTest::layoutFitsFont()
+{
+    QFETCH(qreal, pointSize);
+
+    ScopedAppFont font(pointSize);
+    PropertiesDialog form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(layoutProblem(form), QString());
+    // However small the font, the list keeps the room of a dozen options,
+    // and the fallback options show whole.
+    QVERIFY(awarenessList(form)->width() >= 233 && awarenessList(form)->height() >= 161);
+    QCOMPARE(awarenessList(form)->horizontalScrollBar()->maximum(), 0);
+
+    // The icon sits left of the date, the list below the title, the link
+    // under its caption at the left and OK at the right.
+    const auto g = [](const QWidget *w) { return w->geometry(); };
+    QVERIFY(g(labelNamed(form, "pictureLabel")).right() < g(dateEdit(form)).left());
+    QVERIFY(g(labelNamed(form, "dateLabel")).bottom() < g(dateEdit(form)).top());
+    QVERIFY(g(dateEdit(form)).bottom() < g(labelNamed(form, "titleLabel")).top());
+    QVERIFY(g(labelNamed(form, "titleLabel")).bottom() < g(titleEdit(form)).top());
+    QVERIFY(g(titleEdit(form)).bottom() < g(labelNamed(form, "awarenessLabel")).top());
+    QVERIFY(g(labelNamed(form, "awarenessLabel")).bottom() < g(awarenessList(form)).top());
+    QVERIFY(g(awarenessList(form)).bottom() < g(labelNamed(form, "listFileLabel")).top());
+    QVERIFY(g(labelNamed(form, "listFileLabel")).bottom() < g(labelNamed(form, "listFileLink")).top());
+    QCOMPARE(g(labelNamed(form, "listFileLink")).left(), g(titleEdit(form)).left());
+    QCOMPARE(g(okButton(form)).right(), g(awarenessList(form)).right());
+    QVERIFY(g(awarenessList(form)).bottom() < g(okButton(form)).top());
+
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testAnyFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+}
+
+void PropertiesDialogTest::longOptionScrolls()
+{
+    const QString longOption = QStringLiteral("3 - ") + QString(400, u'ж');
+    PropertiesDialog form;
+    form.setAwarenessOptions({longOption});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(layoutProblem(form), QString());
+    QVERIFY(form.width() < awarenessList(form)->fontMetrics().horizontalAdvance(longOption) / 2);
+    QVERIFY(awarenessList(form)->horizontalScrollBar()->maximum() > 0);
+}
+
+QTEST_MAIN(PropertiesDialogTest)
+#include "dialogs_properties_test.moc"
