@@ -26,6 +26,11 @@
 
 using journal::Order;
 
+// Each order sorts by the column in its place, and its menu item is in that
+// place too.
+static_assert(int(Order::ByTitle) == RecordModel::TitleColumn && int(Order::ByAwareness) == RecordModel::AwarenessColumn
+              && int(Order::ByDate) == RecordModel::DateColumn);
+
 namespace {
 
 const QString kCountPrefix = QStringLiteral("Всего записей: ");
@@ -140,9 +145,8 @@ void MainWindow::createWidgets()
     recordList->viewport()->installEventFilter(this);
     // A click on a column header orders the list by that column.
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        static constexpr Order orders[] = {Order::ByTitle, Order::ByAwareness, Order::ByDate};
         if (column >= 0 && column < RecordModel::ColumnCount)
-            guarded([&] { setOrder(orders[column]); });
+            guarded([&] { setOrder(Order(column)); });
     });
 
     textPane = new QPlainTextEdit;
@@ -166,9 +170,11 @@ void MainWindow::createWidgets()
 }
 
 template<typename Run>
-QAction *MainWindow::command(const QString &text, const QKeySequence &key, const QString &hint, Run run)
+QAction *MainWindow::command(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
+                             Run run)
 {
     auto *action = new QAction(text, this);
+    action->setObjectName(QLatin1StringView(name));
     action->setShortcut(key);
     action->setStatusTip(hint);
     connect(action, &QAction::triggered, this, [this, run] { guarded([&] { (this->*run)(); }); });
@@ -177,9 +183,11 @@ QAction *MainWindow::command(const QString &text, const QKeySequence &key, const
     return action;
 }
 
-QAction *MainWindow::orderCommand(const QString &text, const QKeySequence &key, const QString &hint, Order order)
+QAction *MainWindow::orderCommand(const char *name, const QString &text, const QKeySequence &key,
+                                  const QString &hint, Order order)
 {
     auto *action = new QAction(text, orderGroup);
+    action->setObjectName(QLatin1StringView(name));
     action->setShortcut(key);
     action->setStatusTip(hint);
     action->setCheckable(true);
@@ -190,44 +198,35 @@ QAction *MainWindow::orderCommand(const QString &text, const QKeySequence &key, 
 
 void MainWindow::createActions()
 {
-    addRecordAction = command(QStringLiteral("Добавить"), Qt::Key_F1, QStringLiteral("Добавить новую запись"),
-                              &MainWindow::addRecord);
-    editAction = command(QStringLiteral("Править/Сохранить"), Qt::Key_F2,
+    addRecordAction = command("addRecordAction", QStringLiteral("Добавить"), Qt::Key_F1,
+                              QStringLiteral("Добавить новую запись"), &MainWindow::addRecord);
+    editAction = command("editAction", QStringLiteral("Править/Сохранить"), Qt::Key_F2,
                          QStringLiteral("Переключить режим промотр/редактирование"), &MainWindow::editOrSave);
-    propertiesAction = command(QStringLiteral("Свойства"), Qt::Key_F4,
+    propertiesAction = command("propertiesAction", QStringLiteral("Свойства"), Qt::Key_F4,
                                QStringLiteral("Вызвать окно изменения свойств записи"), &MainWindow::editProperties);
-    copyAction = command(QStringLiteral("Копировать"), Qt::Key_F5,
+    copyAction = command("copyAction", QStringLiteral("Копировать"), Qt::Key_F5,
                          QStringLiteral("Скопировать текст записи в буфер обмена"), &MainWindow::copyText);
-    deleteAction = command(QStringLiteral("Удалить"), Qt::Key_F8, QStringLiteral("Удалить активную запись"),
-                           &MainWindow::deleteRecord);
-    hideAction = command(QStringLiteral("Шухер!"), Qt::Key_Escape, QStringLiteral("Свернуться от посторонних глаз"),
-                         &MainWindow::hideWindow);
-    exitAction = command(QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
+    deleteAction = command("deleteAction", QStringLiteral("Удалить"), Qt::Key_F8,
+                           QStringLiteral("Удалить активную запись"), &MainWindow::deleteRecord);
+    hideAction = command("hideAction", QStringLiteral("Шухер!"), Qt::Key_Escape,
+                         QStringLiteral("Свернуться от посторонних глаз"), &MainWindow::hideWindow);
+    exitAction = command("exitAction", QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
                          &QWidget::close);
-    aboutAction = command(QStringLiteral("О программе"), QKeySequence(),
+    aboutAction = command("aboutAction", QStringLiteral("О программе"), QKeySequence(),
                           QStringLiteral("Показать информацию о версиии программы и разработчике"),
                           &MainWindow::showAbout);
 
+    // In the places of journal::Order.
     orderGroup = new QActionGroup(this);
     orderGroup->setExclusive(true);
-    byTitleAction = orderCommand(QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+    byTitleAction = orderCommand("byTitleAction", QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
                                  QStringLiteral("Упорядочить список записей по названию"), Order::ByTitle);
-    byAwarenessAction = orderCommand(QStringLiteral("По осознанности"), QKeySequence(Qt::CTRL | Qt::Key_F2),
+    byAwarenessAction = orderCommand("byAwarenessAction", QStringLiteral("По осознанности"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_F2),
                                      QStringLiteral("Упорядочить список записей по осознанности"), Order::ByAwareness);
-    byDateAction = orderCommand(QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+    byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
                                 QStringLiteral("Упорядочить список записей по дате"), Order::ByDate);
     byDateAction->setChecked(true);
-
-    const std::pair<QAction *, const char *> names[] = {
-        {addRecordAction, "addRecordAction"}, {editAction, "editAction"},
-        {propertiesAction, "propertiesAction"}, {copyAction, "copyAction"},
-        {deleteAction, "deleteAction"},       {hideAction, "hideAction"},
-        {exitAction, "exitAction"},           {aboutAction, "aboutAction"},
-        {byTitleAction, "byTitleAction"},     {byAwarenessAction, "byAwarenessAction"},
-        {byDateAction, "byDateAction"},
-    };
-    for (const auto &[action, name] : names)
-        action->setObjectName(QLatin1StringView(name));
 }
 
 void MainWindow::createMenus()
@@ -420,29 +419,12 @@ QString MainWindow::editorText() const
 
 Order MainWindow::order() const
 {
-    if (byTitleAction->isChecked())
-        return Order::ByTitle;
-    if (byAwarenessAction->isChecked())
-        return Order::ByAwareness;
-    return Order::ByDate;
-}
-
-QAction *MainWindow::orderAction(Order order) const
-{
-    switch (order) {
-    case Order::ByTitle:
-        return byTitleAction;
-    case Order::ByAwareness:
-        return byAwarenessAction;
-    case Order::ByDate:
-        break;
-    }
-    return byDateAction;
+    return Order(orderGroup->actions().indexOf(orderGroup->checkedAction()));
 }
 
 void MainWindow::setOrder(Order order)
 {
-    orderAction(order)->setChecked(true);
+    orderGroup->actions().at(int(order))->setChecked(true);
     sortList();
 }
 
@@ -454,17 +436,10 @@ void MainWindow::sortList()
         // Only the sort stops; the command that asked for it goes on.
         messages::showError(this, e.message());
     }
-    switch (order()) {
-    case Order::ByTitle:
-        recordList->header()->setSortIndicator(RecordModel::TitleColumn, Qt::AscendingOrder);
-        break;
-    case Order::ByAwareness:
-        recordList->header()->setSortIndicator(RecordModel::AwarenessColumn, Qt::DescendingOrder);
-        break;
-    case Order::ByDate:
-        recordList->header()->setSortIndicator(RecordModel::DateColumn, Qt::DescendingOrder);
-        break;
-    }
+    // Titles ascend; awareness and dates descend.
+    const int column = int(order());
+    recordList->header()->setSortIndicator(column, column == RecordModel::TitleColumn ? Qt::AscendingOrder
+                                                                                        : Qt::DescendingOrder);
 }
 
 void MainWindow::setPaneColours(bool editing)

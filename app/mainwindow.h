@@ -60,8 +60,9 @@ private:
     void guarded(Handler &&handler);
     // A menu command: text, key, status bar hint, and the member that runs it.
     template<typename Run>
-    QAction *command(const QString &text, const QKeySequence &key, const QString &hint, Run run);
-    QAction *orderCommand(const QString &text, const QKeySequence &key, const QString &hint, journal::Order order);
+    QAction *command(const char *name, const QString &text, const QKeySequence &key, const QString &hint, Run run);
+    QAction *orderCommand(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
+                          journal::Order order);
 
     // The commands of the menu.
     void addRecord();
@@ -96,7 +97,6 @@ private:
     bool hasCurrent() const;
     int currentRow() const;
     void focusRow(int row);
-    QAction *orderAction(journal::Order order) const;
 
     journal::Journal journal;
     DateSettings settings;
