@@ -4,6 +4,7 @@
 #include "apperror.h"
 #include "launcher.h"
 #include "messages.h"
+#include "programicon.h"
 #include "propertiesdialog.h"
 #include "recordmodel.h"
 #include "stamp.h"
@@ -89,7 +90,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Morvanta"));
-    setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    setWindowIcon(programIcon());
 
     createWidgets();
     createActions();
@@ -100,7 +101,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     resize(558, 447);
     splitter->setSizes({177, 447});
 
-    // The data folder is made once, beside the program.
+    // The data folder is made once, in the journal's folder.
     journal.makeDataFolder();
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -565,7 +566,7 @@ void MainWindow::hideWindow()
 
 void MainWindow::showAbout()
 {
-    AboutDialog about(this);
+    AboutDialog about(journal.basePath(), this);
     about.exec();
 }
 

@@ -5,6 +5,7 @@
 #include "projectinfo.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -14,7 +15,8 @@
 #include <functional>
 #include <utility>
 
-AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
+AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
+    : QDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
 {
     // A dialog frame with the close box alone; on Windows this frame also has
     // no icon.
@@ -33,10 +35,20 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 
     const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
     webLink = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
-                        [this] { openWebPage(); }, this);
+                            [this] { openWebPage(); }, this);
     // The hand would promise a page that is not there.
     if (hasAddress)
         webLink->setCursor(Qt::PointingHandCursor);
+
+    journalFolderLabel = new QLabel(QStringLiteral("Папка журнала:"), this);
+    const QString shownFolder = QDir::toNativeSeparators(this->journalFolder);
+    // A deep folder would stretch the dialog across the screen; its full
+    // name is in the tip.
+    const QString elided = fontMetrics().elidedText(shownFolder, Qt::ElideMiddle,
+                                                    fontMetrics().averageCharWidth() * 48);
+    journalFolderLink = new LinkLabel(elided, [this] { openJournalFolder(); }, this);
+    journalFolderLink->setToolTip(shownFolder);
+    journalFolderLink->setCursor(Qt::PointingHandCursor);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setDefault(true);
@@ -44,8 +56,14 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     // Named as the members, so that tests and tools can find them.
     setObjectName(QStringLiteral("AboutDialog"));
     const std::pair<QWidget *, const char *> names[] = {
-        {pictureLabel, "pictureLabel"}, {versionLabel, "versionLabel"}, {authorLabel, "authorLabel"},
-        {icqLabel, "icqLabel"},         {emailLabel, "emailLabel"},     {webLink, "webLink"},
+        {pictureLabel, "pictureLabel"},
+        {versionLabel, "versionLabel"},
+        {authorLabel, "authorLabel"},
+        {icqLabel, "icqLabel"},
+        {emailLabel, "emailLabel"},
+        {webLink, "webLink"},
+        {journalFolderLabel, "journalFolderLabel"},
+        {journalFolderLink, "journalFolderLink"},
         {okButton, "okButton"},
     };
     for (const auto &[widget, name] : names)
@@ -70,6 +88,9 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     texts->addSpacing(line / 2);
     // Only the address itself is clickable, not the empty space beside it.
     texts->addWidget(webLink, 0, Qt::AlignLeft);
+    texts->addSpacing(line / 2);
+    texts->addWidget(journalFolderLabel);
+    texts->addWidget(journalFolderLink, 0, Qt::AlignLeft);
     texts->addStretch(1);
     root->addLayout(texts, 1);
 
@@ -94,4 +115,9 @@ void AboutDialog::openWebPage()
     if (projectinfo::kWebAddress.isEmpty())
         return;
     launcher::open(QUrl::fromUserInput(projectinfo::kWebAddress));
+}
+
+void AboutDialog::openJournalFolder()
+{
+    launcher::open(QUrl::fromLocalFile(journalFolder));
 }

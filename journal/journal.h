@@ -23,7 +23,7 @@ struct DeleteResult
     QString message;
 };
 
-// The record commands on the journal beside the program: the data folder
+// The record commands on a journal's folder (journalfolder.h): the data folder
 // with one settings file (stamp + ".ini") and one text file (stamp + ".txt")
 // per record, and the awareness list. Whoever shows the journal asks here
 // and shows the result; nothing here knows of windows. A command that fails
@@ -32,7 +32,7 @@ struct DeleteResult
 class Journal
 {
 public:
-    // basePath is the program folder, ending with a separator.
+    // basePath is the journal's folder, ending with a separator.
     explicit Journal(QString basePath);
 
     const QString &basePath() const { return base; }

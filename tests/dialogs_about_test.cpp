@@ -5,10 +5,16 @@
 #include "windowparts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+namespace {
+const QString kJournal = QStringLiteral("/home/мария/.local/share/Morvanta/");
+}
 
 class AboutDialogTest : public QObject
 {
@@ -25,6 +31,8 @@ private slots:
     void closeBoxCloses();
     void okIsTheOnlyFocusableControl();
     void urlWithoutAddressOpensNothing();
+    void journalLinkOpensTheFolder_data();
+    void journalLinkOpensTheFolder();
     void layoutFitsFont_data();
     void layoutFitsFont();
 
@@ -45,7 +53,7 @@ void AboutDialogTest::init()
 
 void AboutDialogTest::texts()
 {
-    AboutDialog form;
+    AboutDialog form(kJournal);
     QCOMPARE(form.windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(labelNamed(form, "versionLabel")->text(), QStringLiteral("Morvanta версия " MORVANTA_VERSION));
     QCOMPARE(labelNamed(form, "authorLabel")->text(), QStringLiteral("Автор: разработчики Morvanta"));
@@ -55,6 +63,7 @@ void AboutDialogTest::texts()
     QCOMPARE(labelNamed(form, "webLink")->text(), QStringLiteral("нет веб-страницы"));
     QCOMPARE(okButton(form)->text(), QStringLiteral("OK"));
     QCOMPARE(labelNamed(form, "pictureLabel")->pixmap().size(), QSize(32, 32));
+    QCOMPARE(labelNamed(form, "journalFolderLabel")->text(), QStringLiteral("Папка журнала:"));
 }
 
 void AboutDialogTest::enterCloses_data()
@@ -71,7 +80,7 @@ void AboutDialogTest::enterCloses()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -84,7 +93,7 @@ void AboutDialogTest::enterCloses()
 
 void AboutDialogTest::escapeKeepsDialogOpen()
 {
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -96,7 +105,7 @@ void AboutDialogTest::escapeKeepsDialogOpen()
 
 void AboutDialogTest::closeBoxCloses()
 {
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -106,7 +115,7 @@ void AboutDialogTest::closeBoxCloses()
 
 void AboutDialogTest::okIsTheOnlyFocusableControl()
 {
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), okButton(form));
@@ -123,13 +132,53 @@ void AboutDialogTest::okIsTheOnlyFocusableControl()
 
 void AboutDialogTest::urlWithoutAddressOpensNothing()
 {
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QTest::mouseClick(labelNamed(form, "webLink"), Qt::LeftButton, Qt::NoModifier, labelNamed(form, "webLink")->rect().center());
     QVERIFY(opened.isEmpty());
     QVERIFY(form.isVisible());
+}
+
+void AboutDialogTest::journalLinkOpensTheFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("per-user folder") << kJournal << false;
+    QTest::newRow("folder named with --data, no separator at the end") << QStringLiteral("/media/флешка/сны") << false;
+    QTest::newRow("deep folder")
+        << QStringLiteral("/home/user/") + QStringLiteral("очень длинное имя папки/").repeated(12) + QStringLiteral("журнал/")
+        << true;
+}
+
+void AboutDialogTest::journalLinkOpensTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, cut);
+
+    AboutDialog form(folder);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(layoutProblem(form), QString());
+
+    const QString shown = QDir::cleanPath(folder);
+    QCOMPARE(labelNamed(form, "journalFolderLink")->toolTip(), shown);
+    if (cut) {
+        // Cut in the middle, so both ends of the name stay readable.
+        const QString text = labelNamed(form, "journalFolderLink")->text();
+        QVERIFY(text.startsWith(QStringLiteral("/home/user/")) && text.endsWith(QStringLiteral("журнал")));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(form.width() < form.screen()->availableGeometry().width());
+    } else {
+        QCOMPARE(labelNamed(form, "journalFolderLink")->text(), shown);
+    }
+
+    QTest::mouseClick(labelNamed(form, "journalFolderLink"), Qt::LeftButton, Qt::NoModifier, labelNamed(form, "journalFolderLink")->rect().center());
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(shown)}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), okButton(form));
 }
 
 void AboutDialogTest::layoutFitsFont_data()
@@ -146,7 +195,7 @@ void AboutDialogTest::layoutFitsFont()
     QFETCH(qreal, pointSize);
 
     ScopedAppFont font(pointSize);
-    AboutDialog form;
+    AboutDialog form(kJournal);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -155,7 +204,8 @@ void AboutDialogTest::layoutFitsFont()
     // Picture, then the texts in their order, then OK at the top right.
     const auto g = [](const QWidget *w) { return w->geometry(); };
     QVERIFY(g(labelNamed(form, "pictureLabel")).right() < g(labelNamed(form, "versionLabel")).left());
-    const QList<QLabel *> column = {labelNamed(form, "versionLabel"), labelNamed(form, "authorLabel"), labelNamed(form, "icqLabel"), labelNamed(form, "emailLabel"), labelNamed(form, "webLink")};
+    const QList<QLabel *> column = {labelNamed(form, "versionLabel"), labelNamed(form, "authorLabel"),         labelNamed(form, "icqLabel"),     labelNamed(form, "emailLabel"),
+                                    labelNamed(form, "webLink"),    labelNamed(form, "journalFolderLabel"), labelNamed(form, "journalFolderLink")};
     for (qsizetype i = 1; i < column.size(); ++i) {
         QCOMPARE(g(column.at(i)).left(), g(labelNamed(form, "versionLabel")).left());
         QVERIFY(g(column.at(i - 1)).bottom() < g(column.at(i)).top());

@@ -92,7 +92,12 @@ QByteArray settingsFile(const QString &title, const QString &awareness, const QS
 
 std::unique_ptr<MainWindow> openWindow(const ProgramFolder &folder)
 {
-    auto window = std::make_unique<MainWindow>(folder.basePath());
+    return openWindow(folder.basePath());
+}
+
+std::unique_ptr<MainWindow> openWindow(const QString &basePath)
+{
+    auto window = std::make_unique<MainWindow>(basePath);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
