@@ -185,15 +185,12 @@ QAction *MainWindow::command(const char *name, const QString &text, const QKeySe
 }
 
 QAction *MainWindow::orderCommand(const char *name, const QString &text, const QKeySequence &key,
-                                  const QString &hint, Order order)
+                                  const QString &hint)
 {
-    auto *action = new QAction(text, orderGroup);
-    action->setObjectName(QLatin1StringView(name));
-    action->setShortcut(key);
-    action->setStatusTip(hint);
+    // The group checks the item before it says it was chosen.
+    QAction *action = command(name, text, key, hint, &MainWindow::sortList);
     action->setCheckable(true);
-    connect(action, &QAction::triggered, this, [this, order] { guarded([&] { setOrder(order); }); });
-    addAction(action);
+    orderGroup->addAction(action);
     return action;
 }
 
@@ -221,12 +218,12 @@ void MainWindow::createActions()
     orderGroup = new QActionGroup(this);
     orderGroup->setExclusive(true);
     byTitleAction = orderCommand("byTitleAction", QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
-                                 QStringLiteral("Упорядочить список записей по названию"), Order::ByTitle);
+                                 QStringLiteral("Упорядочить список записей по названию"));
     byAwarenessAction = orderCommand("byAwarenessAction", QStringLiteral("По осознанности"),
                                      QKeySequence(Qt::CTRL | Qt::Key_F2),
-                                     QStringLiteral("Упорядочить список записей по осознанности"), Order::ByAwareness);
+                                     QStringLiteral("Упорядочить список записей по осознанности"));
     byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
-                                QStringLiteral("Упорядочить список записей по дате"), Order::ByDate);
+                                QStringLiteral("Упорядочить список записей по дате"));
     byDateAction->setChecked(true);
 }
 

@@ -62,8 +62,8 @@ private:
     // A menu command: text, key, status bar hint, and the member that runs it.
     template<typename Run>
     QAction *command(const char *name, const QString &text, const QKeySequence &key, const QString &hint, Run run);
-    QAction *orderCommand(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
-                          journal::Order order);
+    // An item of the order menu, in the place of its journal::Order.
+    QAction *orderCommand(const char *name, const QString &text, const QKeySequence &key, const QString &hint);
 
     // The commands of the menu.
     void addRecord();

@@ -3,6 +3,8 @@
 
 #include "window_support.h"
 
+#include "rawfiles.h"
+
 #include "mainwindow.h"
 #include "recordmodel.h"
 #include "propertiesdialog.h"
@@ -19,13 +21,9 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <algorithm>
 #include <csignal>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace windowtest;
 
@@ -46,43 +44,6 @@ std::map<QString, QByteArray> snapshot(const ProgramFolder &folder)
             : folder.readFile(QStringLiteral("Data/") + name).value_or("<unreadable>");
     }
     return files;
-}
-
-// The names in the data folder as the system holds their bytes, sorted.
-QList<QByteArray> rawNames(const ProgramFolder &folder)
-{
-    QList<QByteArray> names;
-    if (DIR *dir = ::opendir(QFile::encodeName(folder.dataPath()).constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-QByteArray rawFile(const QByteArray &path)
-{
-    QByteArray bytes;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, n);
-    ::close(fd);
-    return bytes;
-}
-
-void writeRawFile(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
 }
 
 // Everything the user sees of the journal.
@@ -627,8 +588,9 @@ void RecordCommandsTest::recordNamedInWindows1251()
     ProgramFolder programFolder;
     const QByteArray data = QFile::encodeName(programFolder.dataPath());
     const QByteArray stem("\xD1\xEE\xED"); // "Сон"
-    writeRawFile(data + stem + ".ini", settingsFile(QStringLiteral("Сон"), kFirst, QStringLiteral("2020-01-01")));
-    writeRawFile(data + stem + ".txt", QByteArray("old text"));
+    QVERIFY(rawfiles::write(data + stem + ".ini",
+                            settingsFile(QStringLiteral("Сон"), kFirst, QStringLiteral("2020-01-01"))));
+    QVERIFY(rawfiles::write(data + stem + ".txt", QByteArray("old text")));
     const QList<QByteArray> names = {stem + ".ini", stem + ".txt"};
 
     const auto mainWindow = openWindow(programFolder);
@@ -648,8 +610,8 @@ void RecordCommandsTest::recordNamedInWindows1251()
     });
     pressKey(Qt::Key_F4);
     QVERIFY(reactivate(*mainWindow));
-    QCOMPARE(rawNames(programFolder), names);
-    QCOMPARE(rawFile(data + stem + ".ini"),
+    QCOMPARE(rawfiles::names(data), names);
+    QCOMPARE(rawfiles::read(data + stem + ".ini"),
              settingsFile(QStringLiteral("Лес"), kSecond, QStringLiteral("2020-01-01")));
     QCOMPARE(currentTitle(*mainWindow), QStringLiteral("Лес"));
 
@@ -660,14 +622,14 @@ void RecordCommandsTest::recordNamedInWindows1251()
     typeText(QStringLiteral(", new"));
     pressKey(Qt::Key_F2);
     QVERIFY(!mainWindow->isEditing());
-    QCOMPARE(rawNames(programFolder), names);
-    QCOMPARE(rawFile(data + stem + ".txt"), QByteArray("old text, new"));
+    QCOMPARE(rawfiles::names(data), names);
+    QCOMPARE(rawfiles::read(data + stem + ".txt"), QByteArray("old text, new"));
 
     // F8: both files go, and the record with them.
     watcher->answer(QMessageBox::Yes);
     pressKey(Qt::Key_F8);
     QCOMPARE(watcher->seen().size(), 2);
-    QCOMPARE(rawNames(programFolder), QList<QByteArray>());
+    QCOMPARE(rawfiles::names(data), QList<QByteArray>());
     QCOMPARE(mainWindow->records()->rowCount(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "apperror.h"
 #include "journal.h"
 #include "profile.h"
+#include "rawfiles.h"
 #include "stamp.h"
 #include "unit_support.h"
 
@@ -13,46 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 const QByteArray kSettings("[Dream]\r\nTitle=Сон\r\nDate=1.2.2024\r\nPerception=2 ясно\r\n");
 const QByteArray kText("Я плыл\r\nпо реке.");
 
-// Every name in the folder as the system holds its bytes, sorted: a name that
-// is not UTF-8 has no QString of its own.
-QList<QByteArray> rawNames(const QByteArray &folder)
-{
-    QList<QByteArray> names;
-    if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void writeRaw(const QByteArray &path, const QByteArray &bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+    if (!rawfiles::write(path, bytes))
         throw std::runtime_error("cannot write " + path.toStdString());
-    ::close(fd);
-}
-
-QByteArray readRaw(const QByteArray &path)
-{
-    const fs::ReadResult file = fs::readRegularFile(fs::FilePath::fromNative(path), 1 << 20);
-    return file.status == fs::ReadStatus::Ok ? file.bytes : QByteArray("<unreadable>");
 }
 
 // A program folder with its data folder and the journal on it.
@@ -119,8 +90,8 @@ protected:
 
     void expectNeighbourUntouched() const
     {
-        EXPECT_EQ(readRaw(rawData() + "45000.ini"), QByteArray("[Dream]\r\nTitle=сосед\r\n"));
-        EXPECT_EQ(readRaw(rawData() + "45000.txt"), QByteArray("соседний текст"));
+        EXPECT_EQ(rawfiles::read(rawData() + "45000.ini"), QByteArray("[Dream]\r\nTitle=сосед\r\n"));
+        EXPECT_EQ(rawfiles::read(rawData() + "45000.txt"), QByteArray("соседний текст"));
     }
 };
 
@@ -143,9 +114,9 @@ TEST_P(RecordCommands, ReadsItsText)
 TEST_P(RecordCommands, SavesTheTextUnderItsOwnName)
 {
     journal.saveText(listed().files, QStringLiteral("Новый\nтекст"));
-    EXPECT_EQ(readRaw(textPath()), QStringLiteral("Новый\r\nтекст").toUtf8());
-    EXPECT_EQ(readRaw(settingsPath()), kSettings);
-    EXPECT_EQ(rawNames(rawData()), allNames());
+    EXPECT_EQ(rawfiles::read(textPath()), QStringLiteral("Новый\r\nтекст").toUtf8());
+    EXPECT_EQ(rawfiles::read(settingsPath()), kSettings);
+    EXPECT_EQ(rawfiles::names(rawData()), allNames());
     expectNeighbourUntouched();
 }
 
@@ -156,12 +127,12 @@ TEST_P(RecordCommands, SetsTheThreeFieldsInOneFile)
     // What the row shows is what the file gives back.
     EXPECT_EQ(stored, (journal::RecordFields{QStringLiteral(" Лес "), QStringLiteral("3 ясно"),
                                              QStringLiteral("2.3.2024")}));
-    EXPECT_EQ(readRaw(settingsPath()),
+    EXPECT_EQ(rawfiles::read(settingsPath()),
               QStringLiteral("[Dream]\r\nTitle=\" Лес \"\r\nDate=2.3.2024\r\nPerception=3 ясно\r\n").toUtf8());
     const store::ListedRecord r = listed();
     EXPECT_EQ((journal::RecordFields{r.title, r.awareness, r.date}), stored);
-    EXPECT_EQ(readRaw(textPath()), kText);
-    EXPECT_EQ(rawNames(rawData()), allNames());
+    EXPECT_EQ(rawfiles::read(textPath()), kText);
+    EXPECT_EQ(rawfiles::names(rawData()), allNames());
     expectNeighbourUntouched();
 }
 
@@ -180,8 +151,8 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
     for (qint64 limit = 0; limit < newSize; ++limit) {
         SCOPED_TRACE(limit);
         EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.setProperties(files, fields); }), error);
-        ASSERT_EQ(readRaw(settingsPath()), kSettings);
-        ASSERT_EQ(rawNames(rawData()), allNames());
+        ASSERT_EQ(rawfiles::read(settingsPath()), kSettings);
+        ASSERT_EQ(rawfiles::names(rawData()), allNames());
     }
     EXPECT_EQ(unit::runWithFileSizeLimit(newSize, [&] { journal.setProperties(files, fields); }), "ok");
     EXPECT_EQ(listed().title, fields.title);
@@ -191,7 +162,7 @@ TEST_P(RecordCommands, DeletesBothFiles)
 {
     const journal::DeleteResult result = journal.remove(listed().files);
     EXPECT_EQ(result.failure, journal::DeleteFailure::None);
-    EXPECT_EQ(rawNames(rawData()), (QList<QByteArray>{"45000.ini", "45000.txt"}));
+    EXPECT_EQ(rawfiles::names(rawData()), (QList<QByteArray>{"45000.ini", "45000.txt"}));
     EXPECT_EQ(journal.list().size(), 1u);
     expectNeighbourUntouched();
 }
