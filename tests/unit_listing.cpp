@@ -91,16 +91,6 @@ void put(const QString &path, const QByteArray &bytes)
     unit::writeBytes(path, bytes);
 }
 
-QByteArray utf16le(const QString &text)
-{
-    QByteArray out("\xFF\xFE");
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 const QString q = QStringLiteral("?");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     put(d + "bom.ini", "\xEF\xBB\xBF[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\n"
                                        "Date=1.2.2024\r\n");
                     put(d + "u16.ini",
-                        utf16le("[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\nDate=1.2.2024\r\n"));
+                        unit::utf16le("[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\nDate=1.2.2024\r\n"));
                 },
                 {{"bom.ini", "Сон", "Ясно", "1.2.2024", "bom.txt"},
                  {"cp.ini", "Сон", "Ясно", "1.2.2024", "cp.txt"},
