@@ -112,6 +112,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 void MainWindow::createWidgets()
 {
     model = new RecordModel(this);
+    model->setDateSettings(settings, thisYear());
     recordList = new QTreeView;
     recordList->setObjectName(QStringLiteral("recordList"));
     recordList->setModel(model);
@@ -272,7 +273,7 @@ bool MainWindow::event(QEvent *event)
         return true;
     case QEvent::LocaleChange:
         settings = DateSettings::fromSystem();
-        model->forgetDateKeys();
+        model->setDateSettings(settings, thisYear());
         break;
     default:
         break;
@@ -428,12 +429,7 @@ void MainWindow::setOrder(Order order)
 
 void MainWindow::sortList()
 {
-    try {
-        model->sortRows(order(), settings, thisYear());
-    } catch (const AppError &e) {
-        // Only the sort stops; the command that asked for it goes on.
-        messages::showError(this, e.message());
-    }
+    model->sortRows(order(), settings, thisYear());
     // Titles ascend; awareness and dates descend.
     const int column = int(order());
     recordList->header()->setSortIndicator(column, column == RecordModel::TitleColumn ? Qt::AscendingOrder
@@ -512,6 +508,10 @@ void MainWindow::editProperties()
     dialog.setDate(current.date);
     dialog.setAwarenessOptions(journal.awarenessOptions());
     dialog.setAwareness(current.awareness);
+    dialog.setDateCheck([this](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
     connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this,
             [this] { guarded([this] { openAwarenessList(); }); });
     dialog.exec();

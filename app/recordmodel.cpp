@@ -1,5 +1,9 @@
 #include "recordmodel.h"
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+
 RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int RecordModel::rowCount(const QModelIndex &parent) const
@@ -14,18 +18,36 @@ int RecordModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    const Row &r = at(index.row());
-    switch (index.column()) {
-    case TitleColumn:
-        return r.title;
-    case AwarenessColumn:
-        return r.awareness;
-    case DateColumn:
-        return r.date;
+    if (role == Qt::DisplayRole) {
+        const Row &r = at(index.row());
+        switch (index.column()) {
+        case TitleColumn:
+            return r.title;
+        case AwarenessColumn:
+            return r.awareness;
+        case DateColumn:
+            return r.date;
+        default:
+            return {};
+        }
+    }
+    // A date that cannot be read shows as written, set apart, and says what
+    // form would be read.
+    if (index.column() != DateColumn || (role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
+        || list.dateReadable(index.row()))
+        return {};
+    switch (role) {
+    case Qt::FontRole: {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    case Qt::ForegroundRole:
+        return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     default:
-        return {};
+        return unreadableHint;
     }
 }
 
@@ -74,8 +96,22 @@ void RecordModel::setFields(int row, const journal::RecordFields &fields)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
 }
 
+void RecordModel::setDateSettings(const DateSettings &settings, int currentYear)
+{
+    if (!list.useDateSettings(settings, currentYear) && !unreadableHint.isEmpty())
+        return;
+    unreadableHint = unreadableDateHint(settings);
+    if (list.size() > 0)
+        emit dataChanged(index(0, DateColumn), index(list.size() - 1, DateColumn),
+                         {Qt::FontRole, Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
 void RecordModel::sortRows(journal::Order order, const DateSettings &settings, int currentYear)
 {
+    // Keys made under other settings are made anew, and the date cells show
+    // what these settings read.
+    if (order == journal::Order::ByDate)
+        setDateSettings(settings, currentYear);
     const size_t n = size_t(list.size());
     if (n < 2)
         return;

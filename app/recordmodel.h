@@ -8,8 +8,9 @@
 #include <vector>
 
 // The rows of the record list for the view: title, awareness and date text
-// of each record, with its files. The rows and their sort keys are a
-// journal::RecordList; this tells the view what changes.
+// of each record, with its files; a date that cannot be read is marked in
+// its cell. The rows and their sort keys are a journal::RecordList; this
+// tells the view what changes.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,8 +35,8 @@ public:
     void setFields(int row, const journal::RecordFields &fields);
 
     // Reorders the rows; the focused and selected rows stay the same rows.
-    // A date text that does not parse throws AppError and leaves the order
-    // as it was.
+    // Rows whose date text cannot be read go after all others in the order
+    // by date, in the order they were listed.
     void sortRows(journal::Order order, const DateSettings &settings, int currentYear);
     // The sort's key work alone: the rows do not move.
     std::vector<int> sortedOrder(journal::Order order, const DateSettings &settings, int currentYear)
@@ -43,8 +44,11 @@ public:
         return list.sortedOrder(order, settings, currentYear);
     }
 
-    void forgetDateKeys() { list.forgetDateKeys(); }
+    // The settings the date cells are read with, until a sort brings others.
+    void setDateSettings(const DateSettings &settings, int currentYear);
+    bool dateReadable(int row) const { return list.dateReadable(row); }
 
 private:
     journal::RecordList list;
+    QString unreadableHint;
 };

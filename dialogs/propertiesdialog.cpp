@@ -74,6 +74,9 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
 
     dateLabel = new QLabel(QStringLiteral("Дата:"), this);
     dateEdit = new QLineEdit(this);
+    dateHint = new QLabel(this);
+    dateHint->setWordWrap(true);
+    dateHint->setVisible(false);
     titleLabel = new QLabel(QStringLiteral("Название:"), this);
     titleEdit = new QLineEdit(this);
     awarenessLabel = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
@@ -95,8 +98,8 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     const std::pair<QWidget *, const char *> names[] = {
         {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
         {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
-        {dateEdit, "dateEdit"},             {titleEdit, "titleEdit"},         {awarenessList, "awarenessList"},
-        {okButton, "okButton"},
+        {dateEdit, "dateEdit"},             {dateHint, "dateHint"},           {titleEdit, "titleEdit"},
+        {awarenessList, "awarenessList"},   {okButton, "okButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -121,6 +124,7 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     dateColumn->setSpacing(captionGap);
     dateColumn->addWidget(dateLabel);
     dateColumn->addWidget(dateEdit);
+    dateColumn->addWidget(dateHint);
     dateRow->addLayout(dateColumn, 1);
     root->addLayout(dateRow);
 
@@ -153,6 +157,7 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     titleEdit->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
 
     setAwarenessOptions({});
 }
@@ -205,6 +210,29 @@ void PropertiesDialog::setAwareness(const QString &text)
     }
     if (row < awarenessList->count())
         awarenessList->setCurrentRow(row);
+}
+
+void PropertiesDialog::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)
+{
+    dateReadable = std::move(readable);
+    dateHint->setText(hint);
+    showDateHint();
+}
+
+void PropertiesDialog::showDateHint()
+{
+    const bool shown = dateReadable && !dateReadable(dateEdit->text());
+    if (shown == !dateHint->isHidden())
+        return;
+    // Once shown, the hint keeps its room, so that the dialog does not jump
+    // at every key while a date is being typed.
+    if (shown) {
+        QSizePolicy policy = dateHint->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        dateHint->setSizePolicy(policy);
+    }
+    dateHint->setVisible(shown);
+    dateEdit->setAccessibleDescription(shown ? dateHint->text() : QString());
 }
 
 QString PropertiesDialog::awareness() const

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -32,6 +34,10 @@ public:
     // The chosen option's own text.
     QString awareness() const;
 
+    // While the date field holds a text that readable() refuses, hint shows
+    // under it. The text is never refused: what the user typed is kept.
+    void setDateCheck(std::function<bool(const QString &)> readable, const QString &hint);
+
 signals:
     // The link to the awareness list file was clicked.
     void editAwarenessListRequested();
@@ -40,9 +46,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showDateHint();
+
+    std::function<bool(const QString &)> dateReadable;
+
     QLabel *pictureLabel = nullptr;
     QLabel *dateLabel = nullptr;
     QLineEdit *dateEdit = nullptr;
+    QLabel *dateHint = nullptr;
     QLabel *titleLabel = nullptr;
     QLineEdit *titleEdit = nullptr;
     QLabel *awarenessLabel = nullptr;

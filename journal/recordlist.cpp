@@ -1,9 +1,9 @@
 #include "recordlist.h"
 
-#include "apperror.h"
 #include "prefetch.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace journal {
@@ -94,6 +94,7 @@ constexpr size_t kAhead = 8;
 struct DateKey
 {
     double moment;
+    int tie; // between equal moments, the smaller goes first
     int place;
 };
 
@@ -106,6 +107,9 @@ void RecordList::assign(std::vector<Row> newRows)
     std::iota(places.begin(), places.end(), 0);
     dateKeys.assign(rows.size(), 0.0);
     keyStates.assign(rows.size(), Unknown);
+    listedAs.resize(rows.size());
+    std::iota(listedAs.begin(), listedAs.end(), 0);
+    nextListed = int(rows.size());
 }
 
 int RecordList::append(Row row)
@@ -114,6 +118,7 @@ int RecordList::append(Row row)
     places.push_back(int(rows.size() - 1));
     dateKeys.push_back(0.0);
     keyStates.push_back(Unknown);
+    listedAs.push_back(nextListed++);
     return int(places.size() - 1);
 }
 
@@ -128,10 +133,12 @@ void RecordList::remove(int row)
         rows[size_t(gone)] = std::move(rows.back());
         dateKeys[size_t(gone)] = dateKeys.back();
         keyStates[size_t(gone)] = keyStates.back();
+        listedAs[size_t(gone)] = listedAs.back();
     }
     rows.pop_back();
     dateKeys.pop_back();
     keyStates.pop_back();
+    listedAs.pop_back();
 }
 
 void RecordList::setFields(int row, const RecordFields &fields)
@@ -146,9 +153,26 @@ void RecordList::setFields(int row, const RecordFields &fields)
     }
 }
 
-void RecordList::forgetDateKeys()
+bool RecordList::useDateSettings(const DateSettings &settings, int currentYear)
 {
+    if (settings == keySettings && currentYear == keyYear)
+        return false;
+    keySettings = settings;
+    keyYear = currentYear;
     std::fill(keyStates.begin(), keyStates.end(), Unknown);
+    return true;
+}
+
+bool RecordList::readable(size_t r) const
+{
+    if (keyStates[r] == Unknown)
+        keyStates[r] = tryParseDateTime(rows[r].date, keySettings, keyYear, dateKeys[r]) ? Valid : Invalid;
+    return keyStates[r] == Valid;
+}
+
+bool RecordList::dateReadable(int row) const
+{
+    return readable(size_t(places[size_t(row)]));
 }
 
 std::vector<int> RecordList::sortedOrder(Order order, const DateSettings &settings, int currentYear)
@@ -159,28 +183,27 @@ std::vector<int> RecordList::sortedOrder(Order order, const DateSettings &settin
 std::vector<int> RecordList::dateOrder(const DateSettings &settings, int currentYear)
 {
     const size_t n = places.size();
-    if (currentYear != keyYear) {
-        forgetDateKeys();
-        keyYear = currentYear;
-    }
-    // Dates are parsed in the order the records lie in memory, then the
-    // first unreadable one in list order stops the sort.
+    useDateSettings(settings, currentYear);
+    // Dates are parsed in the order the records lie in memory.
     for (size_t r = 0; r < n; ++r) {
         if (r + kAhead < n && keyStates[r + kAhead] == Unknown)
             prefetch(rows[r + kAhead].date.constData(), 1, PrefetchFor::Reading);
-        if (keyStates[r] == Unknown)
-            keyStates[r] = tryParseDateTime(rows[r].date, settings, currentYear, dateKeys[r]) ? Valid : Invalid;
+        readable(r);
     }
+    // A date that cannot be read is later than none, so its row goes after
+    // every row that has one.
+    constexpr double kUnreadable = -std::numeric_limits<double>::infinity();
     std::vector<DateKey> keys(n);
     for (size_t i = 0; i < n; ++i) {
         const auto r = size_t(places[i]);
-        if (keyStates[r] == Invalid)
-            throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(rows[r].date));
-        keys[i] = {dateKeys[r], int(i)};
+        if (keyStates[r] == Valid)
+            keys[i] = {dateKeys[r], int(i), int(i)};
+        else
+            keys[i] = {kUnreadable, listedAs[r], int(i)};
     }
     // Newest first; equal dates keep their order.
     std::sort(keys.begin(), keys.end(), [](const DateKey &a, const DateKey &b) {
-        return a.moment > b.moment || (a.moment == b.moment && a.place < b.place);
+        return a.moment > b.moment || (a.moment == b.moment && a.tie < b.tie);
     });
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)

@@ -9,7 +9,8 @@
 namespace journal {
 
 // The three orders of the list: titles ascending, awareness descending,
-// dates newest first. Rows that compare equal keep their order.
+// dates newest first. Rows that compare equal keep their order; rows whose
+// date cannot be read go after all others in the order by date.
 enum class Order { ByTitle, ByAwareness, ByDate };
 
 // The records of the list with their sort keys, in list order. The rows are
@@ -29,34 +30,43 @@ public:
     void setFields(int row, const RecordFields &fields);
 
     // The key pass and the sort of the keys, without moving a row: entry i
-    // is the row that goes to place i. Two-number dates take currentYear.
-    // Every key is made before anything is compared: a date text that does
-    // not parse throws AppError "'<text>' is not a valid date and time".
+    // is the row that goes to place i. Dates are read with settings, and
+    // two-number dates take currentYear. Rows whose date cannot be read go
+    // after all others in the order they were listed (new rows after all
+    // listed ones), whatever order the list stood in, so that the order by
+    // date is the same each time.
     std::vector<int> sortedOrder(Order order, const DateSettings &settings, int currentYear);
     // Puts the rows in the order sortedOrder() gave.
     void reorder(const std::vector<int> &sorted);
 
-    // The date keys follow the user's settings; a change of settings makes
-    // them anew at the next sort.
-    void forgetDateKeys();
+    // The settings dates are read with, until a sort brings others. Returns
+    // whether they changed, and with them which dates can be read.
+    bool useDateSettings(const DateSettings &settings, int currentYear);
+    bool dateReadable(int row) const;
 
 private:
     enum KeyState : char { Unknown, Valid, Invalid };
 
     std::vector<int> dateOrder(const DateSettings &settings, int currentYear);
     std::vector<int> textOrder(Order order) const;
+    bool readable(size_t record) const;
 
     // A sort moves only the place of each record in the list, never the
     // records themselves: at 100,000 rows the list is then rewritten as one
     // small array of indexes.
     std::vector<Row> rows;
     std::vector<int> places; // row of the list -> index into rows
-    // Both by index into rows.
-    std::vector<double> dateKeys;
-    std::vector<KeyState> keyStates;
-    // Two-number dates and two-digit years depend on the year the keys were
-    // made in.
+    // Both by index into rows; made when a sort or a date cell needs them.
+    mutable std::vector<double> dateKeys;
+    mutable std::vector<KeyState> keyStates;
+    // The keys follow the user's settings and, for two-number dates and
+    // two-digit years, the year they were made in.
+    DateSettings keySettings;
     int keyYear = 0;
+    // By index into rows: the order the records were listed in, new ones
+    // after all others.
+    std::vector<int> listedAs;
+    int nextListed = 0;
 };
 
 } // namespace journal

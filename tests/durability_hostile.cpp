@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -105,6 +106,7 @@ private:
     void expect(const QByteArray &name, const Expected &expected);
     QByteArray dataPath(const QByteArray &name) const { return QFile::encodeName(data) + name; }
     void checkEveryRow(MainWindow &form, const char *order);
+    void checkUnreadableDatesLast(const MainWindow &form);
 
     QTemporaryDir dir;
     QString base;
@@ -340,21 +342,31 @@ void HostileJournal::checkEveryRow(MainWindow &form, const char *order)
     }
 }
 
+void HostileJournal::checkUnreadableDatesLast(const MainWindow &form)
+{
+    const RecordModel *rows = form.records();
+    int firstUnreadable = rows->rowCount();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (!rows->dateReadable(row))
+            firstUnreadable = std::min(firstUnreadable, row);
+        else
+            QVERIFY2(row < firstUnreadable, qPrintable(rows->at(row).files.settingsPath().toString()));
+    }
+}
+
 void HostileJournal::browsesWithoutChangingAnything()
 {
     using durability::Detail;
     const durability::Snapshot before = durability::snapshot(dir.path(), Detail::Everything);
 
     ModalWatcher answerer;
-    // Loading the list sorts it by date, and a "?" date stops that sort.
-    answerer.answer(QMessageBox::Ok);
     {
+        // Loading the list sorts it by date: the "?" dates go last, silently.
         MainWindow form(base);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(answerer.allAnswered());
-        const QString dateError = QStringLiteral("QMessageBox: '?' is not a valid date and time.");
-        QCOMPARE(answerer.summaries(), QStringList{dateError});
+        QCOMPARE(answerer.summaries(), QStringList());
+        checkUnreadableDatesLast(form);
 
         std::map<QString, Expected> listed;
         for (int row = 0; row < form.records()->rowCount(); ++row) {
@@ -389,14 +401,13 @@ void HostileJournal::browsesWithoutChangingAnything()
         checkEveryRow(form, "awareness");
         if (QTest::currentTestFailed())
             return;
-        answerer.answer(QMessageBox::Ok);
         actionNamed(form, "byDateAction")->trigger();
-        QTRY_VERIFY(answerer.allAnswered());
+        checkUnreadableDatesLast(form);
         checkEveryRow(form, "date");
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(form.records()->rowCount(), int(expected.size()));
-        QCOMPARE(answerer.summaries(), (QStringList{dateError, dateError}));
+        QCOMPARE(answerer.summaries(), QStringList());
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
         QVERIFY(!form.isEditing());
     }
@@ -420,11 +431,9 @@ void HostileJournal::keepsWorking()
 {
     // Among all of that, a record's text is still edited and saved.
     ModalWatcher answerer;
-    answerer.answer(QMessageBox::Ok);
     MainWindow form(base);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(answerer.allAnswered());
 
     const QString ini = data + QStringLiteral("45000,5123.ini");
     int row = -1;

@@ -14,7 +14,8 @@ add_executable(unit_store
     unit_profile.cpp
     unit_stamp.cpp
 )
-target_link_libraries(unit_store PRIVATE unit_support morvanta_store GTest::gtest_main morvanta_build_options)
+target_link_libraries(unit_store PRIVATE unit_support locale_support morvanta_store GTest::gtest_main
+    morvanta_build_options)
 gtest_discover_tests(unit_store TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS store)
 

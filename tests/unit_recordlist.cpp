@@ -2,7 +2,6 @@
 // key shortcuts of the real sort (eight units packed in two integers, shared
 // awareness strings, cached date keys) must never change its result.
 
-#include "apperror.h"
 #include "recordlist.h"
 #include "stamp.h"
 #include "unit_support.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 
 namespace {
@@ -49,6 +49,10 @@ QString text(std::mt19937 &rng)
 
 QString date(std::mt19937 &rng)
 {
+    // Now and then a date that cannot be read.
+    static const QString unreadable[] = {QStringLiteral("?"), QString(), QStringLiteral("31.02.2024")};
+    if (rng() % 8 == 0)
+        return unreadable[rng() % std::size(unreadable)];
     // Few distinct moments, so that equal dates are common.
     const QDate day(2020 + int(rng() % 3), 1 + int(rng() % 2), 1 + int(rng() % 3));
     return rng() % 2 ? day.toString(QStringLiteral("yyyy-MM-dd"))
@@ -62,7 +66,10 @@ std::vector<Row> randomRows(std::mt19937 &rng, int count)
     for (int i = 0; i < 4; ++i)
         awareness.push_back(text(rng));
     std::vector<Row> rows{size_t(count)};
-    for (Row &r : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row &r = rows[i];
+        // The name tells the order the rows were listed in.
+        r.files = RecordFiles(QStringLiteral("/Data/"), QByteArray::number(qulonglong(i)) + ".ini");
         r.title = text(rng);
         r.awareness = awareness[rng() % awareness.size()];
         r.date = date(rng);
@@ -70,9 +77,19 @@ std::vector<Row> randomRows(std::mt19937 &rng, int count)
     return rows;
 }
 
-double momentOf(const QString &date, const DateSettings &settings)
+// The row's moment, or nothing when its date cannot be read.
+std::optional<double> momentOf(const Row &row, const DateSettings &settings)
 {
-    return parseDateTime(date, settings, 2024);
+    double moment = 0;
+    if (tryParseDateTime(row.date, settings, 2024, moment))
+        return moment;
+    return std::nullopt;
+}
+
+int listedAs(const Row &row)
+{
+    const QByteArray name = row.files.settingsPath().native();
+    return name.sliced(6, name.size() - 10).toInt();
 }
 
 // The places the rows of the list go to, by a plain stable sort.
@@ -91,7 +108,15 @@ std::vector<int> plainOrder(const journal::RecordList &list, Order order, const 
         case Order::ByDate:
             break;
         }
-        return momentOf(x.date, settings) > momentOf(y.date, settings);
+        // Newest first; rows whose date cannot be read after all others, in
+        // the order they were listed.
+        const std::optional<double> mx = momentOf(x, settings);
+        const std::optional<double> my = momentOf(y, settings);
+        if (mx && my)
+            return *mx > *my;
+        if (mx || my)
+            return bool(mx);
+        return listedAs(x) < listedAs(y);
     });
     return places;
 }
@@ -159,22 +184,31 @@ TEST(RecordListTest, ChangedRowsAreSortedByTheirNewFields)
     EXPECT_EQ(list.sortedOrder(Order::ByTitle, settings, 2024), (std::vector<int>{0, 2, 1}));
 }
 
-TEST(RecordListTest, AnUnreadableDateStopsTheSortByDate)
+TEST(RecordListTest, UnreadableDatesGoLastInTheOrderTheyWereListed)
 {
     const DateSettings settings;
     journal::RecordList list;
-    std::vector<Row> rows(3);
-    rows[0].date = QStringLiteral("2024-01-01");
-    rows[1].date = QStringLiteral("?");
-    rows[2].date = QStringLiteral("2024-01-03");
+    std::vector<Row> rows(4);
+    rows[0].date = QStringLiteral("?");
+    rows[1].date = QStringLiteral("2024-01-01");
+    rows[2].date = QStringLiteral("неизвестно");
+    rows[3].date = QStringLiteral("2024-01-03");
     list.assign(rows);
-    try {
-        list.sortedOrder(Order::ByDate, settings, 2024);
-        ADD_FAILURE() << "no error";
-    } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'?' is not a valid date and time"));
-    }
-    EXPECT_EQ(list.sortedOrder(Order::ByTitle, settings, 2024), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(list.useDateSettings(settings, 2024));
+    EXPECT_FALSE(list.useDateSettings(settings, 2024));
+    EXPECT_FALSE(list.dateReadable(0));
+    EXPECT_TRUE(list.dateReadable(1));
+    EXPECT_EQ(list.sortedOrder(Order::ByDate, settings, 2024), (std::vector<int>{3, 1, 0, 2}));
+
+    // Whatever order the list stands in, and a new row with no date after them.
+    list.reorder({2, 3, 0, 1});
+    list.append(rows[0]);
+    EXPECT_EQ(list.sortedOrder(Order::ByDate, settings, 2024), (std::vector<int>{1, 3, 2, 0, 4}));
+
+    // A date that reads once it is mended.
+    list.setFields(2, {QString(), QString(), QStringLiteral("2025-05-05")});
+    EXPECT_TRUE(list.dateReadable(2));
+    EXPECT_EQ(list.sortedOrder(Order::ByDate, settings, 2024).front(), 2);
 }
 
 } // namespace
