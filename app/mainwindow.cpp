@@ -4,6 +4,7 @@
 #include "apperror.h"
 #include "launcher.h"
 #include "messages.h"
+#include "profile.h"
 #include "programicon.h"
 #include "propertiesdialog.h"
 #include "recordmodel.h"
@@ -101,8 +102,10 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     resize(558, 447);
     splitter->setSizes({177, 447});
 
-    // The data folder is made once, in the journal's folder.
+    // The data folder is made once, in the journal's folder, and cleared of
+    // what writes cut short by a crash left there.
     journal.makeDataFolder();
+    journal.removeLeftoverTemporaryFiles();
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
@@ -502,12 +505,15 @@ void MainWindow::editProperties()
     if (!propertiesAction->isEnabled() || !hasCurrent())
         return;
     const QPersistentModelIndex row(recordList->currentIndex());
-    const RecordModel::Row &current = model->at(row.row());
+    const RecordModel::Row shown = model->at(row.row());
     PropertiesDialog dialog(this);
-    dialog.setTitle(current.title);
-    dialog.setDate(current.date);
+    dialog.setTitle(shown.title);
+    dialog.setDate(shown.date);
     dialog.setAwarenessOptions(journal.awarenessOptions());
-    dialog.setAwareness(current.awareness);
+    // A record whose dialog never closed has no awareness and gets the first
+    // option; any stored value, "?" included, stays unless the user changes it.
+    if (shown.awareness != profile::kMissing || journal.hasAwareness(shown.files))
+        dialog.setAwareness(shown.awareness);
     dialog.setDateCheck([this](const QString &text) {
         double moment = 0;
         return tryParseDateTime(text, settings, thisYear(), moment);
@@ -516,10 +522,11 @@ void MainWindow::editProperties()
             [this] { guarded([this] { openAwarenessList(); }); });
     dialog.exec();
 
-    // Whatever way the dialog closed, what it shows is stored; the row shows
-    // the new values only once the file holds them.
-    const journal::RecordFields stored =
-        journal.setProperties(model->at(row.row()).files, {dialog.title(), dialog.awareness(), dialog.date()});
+    // Whatever way the dialog closed, what the user changed is stored; the
+    // row shows it once the file holds it.
+    const journal::RecordFields stored = journal.setProperties(
+        shown.files, {shown.title, shown.awareness, shown.date},
+        {dialog.title(), dialog.date(), dialog.chosenAwareness()});
     model->setFields(row.row(), stored);
 }
 

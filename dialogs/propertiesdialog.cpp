@@ -54,6 +54,10 @@ protected:
     }
 };
 
+// What an option of the list is, beside a line of the awareness list.
+enum class Option { Listed, Stored, Fallback };
+constexpr int kRole = Qt::UserRole;
+
 } // namespace
 
 PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
@@ -185,31 +189,57 @@ QString PropertiesDialog::date() const
 void PropertiesDialog::setAwarenessOptions(const QStringList &options)
 {
     awarenessList->clear();
+    storedItem = nullptr;
+    awarenessList->addItems(options);
     // A list that is missing, empty or unreadable gets lines that tell the
-    // user what to do.
+    // user what to do; they are no awareness.
     if (options.isEmpty()) {
-        awarenessList->addItems({QStringLiteral("Список не найден или пуст!"),
-                                 QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")});
-    } else {
-        awarenessList->addItems(options);
+        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
+                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+            auto *item = new QListWidgetItem(line, awarenessList);
+            item->setData(kRole, int(Option::Fallback));
+        }
     }
     awarenessList->updateGeometry();
     awarenessList->setCurrentRow(0);
 }
 
-void PropertiesDialog::setAwareness(const QString &text)
+void PropertiesDialog::setAwareness(const QString &stored)
 {
+    // A second call replaces what the first one offered.
+    if (storedItem && storedItem->data(kRole).toInt() == int(Option::Stored))
+        delete awarenessList->takeItem(awarenessList->row(storedItem));
+    storedItem = nullptr;
+
     const QLocale locale;
-    const QString wanted = locale.toLower(text);
-    int row = 0;
-    for (int i = 0; i < awarenessList->count(); ++i) {
-        if (locale.toLower(awarenessList->item(i)->text()) == wanted) {
-            row = i;
-            break;
-        }
+    const QString wanted = locale.toLower(stored);
+    for (int i = 0; i < awarenessList->count() && !storedItem; ++i) {
+        if (locale.toLower(awarenessList->item(i)->text()) == wanted)
+            storedItem = awarenessList->item(i);
     }
-    if (row < awarenessList->count())
-        awarenessList->setCurrentRow(row);
+    if (!storedItem) {
+        // A value typed by hand or kept from another list: the user sees it
+        // and it stays unless another option is chosen.
+        storedItem = new QListWidgetItem(stored);
+        storedItem->setData(kRole, int(Option::Stored));
+        awarenessList->insertItem(0, storedItem);
+        awarenessList->updateGeometry();
+    }
+    storedText = stored;
+    awarenessList->setCurrentItem(storedItem);
+}
+
+std::optional<QString> PropertiesDialog::chosenAwareness() const
+{
+    const QList<QListWidgetItem *> selected = awarenessList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QListWidgetItem *chosen = selected.first();
+    if (chosen == storedItem)
+        return storedText;
+    if (chosen->data(kRole).toInt() == int(Option::Fallback))
+        return std::nullopt;
+    return chosen->text();
 }
 
 void PropertiesDialog::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)

@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // The properties dialog: title, date text and awareness level of one record.
@@ -28,11 +30,18 @@ public:
     // The lines of the awareness list in file order, the first one chosen.
     // With none, two lines tell the user how to make the list.
     void setAwarenessOptions(const QStringList &options);
-    // Chooses the first option equal to text without regard to letter case,
-    // or the first option when none is.
-    void setAwareness(const QString &text);
-    // The chosen option's own text.
+    // Preselects the record's stored awareness: the first option equal to it
+    // without regard to letter case, or else the stored text itself, offered
+    // as one more option before the others. A record that has no awareness
+    // yet is not given one here and gets the first option.
+    void setAwareness(const QString &stored);
+    // The text of the option the list shows chosen.
     QString awareness() const;
+    // What the record's awareness is to be: the stored text, exactly as it
+    // was, while its preselected option stays chosen; the chosen option
+    // otherwise; nothing while one of the lines shown for a missing list is
+    // chosen, since those are no awareness at all.
+    std::optional<QString> chosenAwareness() const;
 
     // While the date field holds a text that readable() refuses, hint shows
     // under it. The text is never refused: what the user typed is kept.
@@ -49,6 +58,8 @@ private:
     void showDateHint();
 
     std::function<bool(const QString &)> dateReadable;
+    QListWidgetItem *storedItem = nullptr;
+    QString storedText;
 
     QLabel *pictureLabel = nullptr;
     QLabel *dateLabel = nullptr;

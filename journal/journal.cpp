@@ -37,10 +37,11 @@ store::ListedRecord Journal::add(double moment, const DateSettings &settings) co
 {
     const QString date = dateTimeText(moment, settings);
     const QString title = QStringLiteral("Новая запись от ") + date;
-    const RecordFiles files = freeRecordFiles(moment, settings.decimalSeparator);
     // Both fields or neither: a settings file with a title and no date would
     // come back at the next start as a record nobody made.
-    profile::writeFields(files.settingsPath(), {{QStringLiteral("Title"), title}, {QStringLiteral("Date"), date}});
+    const QByteArray fields =
+        profile::withValue(profile::withValue({}, profile::kSection, "Title", title), profile::kSection, "Date", date);
+    const RecordFiles files = createRecordFiles(moment, settings.decimalSeparator, fields);
     try {
         store::writeText(files.textPath(), QString());
     } catch (const AppError &) {
@@ -49,14 +50,30 @@ store::ListedRecord Journal::add(double moment, const DateSettings &settings) co
     return {files, title, profile::kMissing, date};
 }
 
-RecordFields Journal::setProperties(const RecordFiles &record, const RecordFields &fields) const
+RecordFields Journal::setProperties(const RecordFiles &record, const RecordFields &shown,
+                                    const EditedFields &edited) const
 {
-    const RecordFields stored{profile::storedForm(fields.title), profile::storedForm(fields.awareness),
-                              profile::storedForm(fields.date)};
-    profile::writeFields(record.settingsPath(), {{QStringLiteral("Title"), stored.title},
-                                                 {QStringLiteral("Date"), stored.date},
-                                                 {QStringLiteral("Perception"), stored.awareness}});
+    RecordFields stored = shown;
+    profile::Fields changed;
+    if (edited.title != shown.title) {
+        stored.title = profile::storedForm(edited.title);
+        changed.append({QStringLiteral("Title"), stored.title});
+    }
+    if (edited.date != shown.date) {
+        stored.date = profile::storedForm(edited.date);
+        changed.append({QStringLiteral("Date"), stored.date});
+    }
+    if (edited.awareness && *edited.awareness != shown.awareness) {
+        stored.awareness = profile::storedForm(*edited.awareness);
+        changed.append({QStringLiteral("Perception"), stored.awareness});
+    }
+    profile::writeFields(record.settingsPath(), changed);
     return stored;
+}
+
+bool Journal::hasAwareness(const RecordFiles &record) const
+{
+    return profile::hasField(record.settingsPath(), QStringLiteral("Perception"));
 }
 
 QString Journal::readText(const RecordFiles &record) const
@@ -85,6 +102,9 @@ DeleteResult Journal::remove(const RecordFiles &record) const
     };
     if (fs::removeFile(record.settingsPath()) == fs::RemoveResult::Failed)
         return failed(DeleteFailure::Settings, record.settingsPath());
+    // A deleted dream leaves no copy behind.
+    fs::removeTemporaryFilesOf(record.settingsPath());
+    fs::removeTemporaryFilesOf(record.textPath());
     if (fs::removeFile(record.textPath()) == fs::RemoveResult::Failed)
         return failed(DeleteFailure::Text, record.textPath());
     return {};
@@ -98,7 +118,8 @@ QStringList Journal::awarenessOptions() const
 fs::FilePath Journal::awarenessListForEditing() const
 {
     const fs::FilePath path(base + awareness::kFileName);
-    fs::createIfMissing(path);
+    // An existing file, or anything else of that name, is left as it is.
+    (void)fs::createFileExclusively(path, {});
     return path;
 }
 
@@ -107,16 +128,31 @@ RecordFiles Journal::recordFiles(const QString &stamp) const
     return RecordFiles(folder, (stamp + QLatin1String(".ini")).toUtf8());
 }
 
-RecordFiles Journal::freeRecordFiles(double moment, QChar decimalSeparator) const
+RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QByteArrayView settings) const
 {
     // Only a folder stuffed with consecutive stamps could exhaust this.
     RecordFiles files;
     for (int i = 0; i < 100000; ++i) {
         files = recordFiles(moment::stamp(moment + i * moment::kMillisecond, decimalSeparator));
-        if (!fs::nameTaken(files.settingsPath()) && !fs::nameTaken(files.textPath()))
+        // A text without settings (a record half deleted by hand) keeps its
+        // name too: the new record would show it as its own.
+        if (fs::nameTaken(files.textPath()))
+            continue;
+        const fs::CreateResult created = fs::createFileExclusively(files.settingsPath(), settings);
+        if (created == fs::CreateResult::Created)
             return files;
+        if (created == fs::CreateResult::Failed)
+            break;
     }
     throw AppError(QStringLiteral("Unable to write to %1").arg(shown(files.settingsPath())));
+}
+
+void Journal::removeLeftoverTemporaryFiles() const
+{
+    // An hour is far longer than any write takes, even of a second copy of
+    // the program on a slow network folder.
+    constexpr qint64 kHour = 60 * 60;
+    fs::removeStaleTemporaryFiles(folder, kHour);
 }
 
 } // namespace journal

@@ -46,15 +46,27 @@ public:
     // Every record of the data folder, in the order the folder lists them.
     std::vector<store::ListedRecord> list() const;
 
-    // A new record made at moment: files named by the stamp of moment, or of
-    // the next free millisecond, so that nothing already there is ever
-    // overwritten. Its settings file gets its title ("Новая запись от " and
-    // the date) and its date in one write, and an empty text file follows.
+    // A new record made at moment. Its settings file, holding its title
+    // ("Новая запись от " and the date) and its date, takes the stamp's name
+    // exclusively, so that a repeated local hour, a frozen clock or a second
+    // copy of the program never overwrites an existing record nor gives two
+    // records one name; when anything already has either of the stamp's
+    // names, the next millisecond is tried. An empty text file follows.
+    // Throws AppError "Unable to write to <settings path>" when the file
+    // cannot be made; nothing is left behind then.
     store::ListedRecord add(double moment, const DateSettings &settings) const;
 
-    // Title, Date and Perception in one write of the settings file: on
-    // failure the file is as it was. Returns the fields as they read back.
-    RecordFields setProperties(const RecordFiles &record, const RecordFields &fields) const;
+    // Stores what the user changed of the fields shown: a value left as it
+    // was is not written at all, and keeps its bytes (its encoding, its
+    // quotes, the part of a long value the dialog could not show); nothing
+    // changed writes nothing. The changed fields (Title, Date, Perception)
+    // go in one write of the settings file: on failure the file is as it was.
+    // Returns the fields as the row is to show them.
+    RecordFields setProperties(const RecordFiles &record, const RecordFields &shown, const EditedFields &edited) const;
+
+    // Whether the settings file holds an awareness at all: a record whose
+    // dialog never closed has none, and one stored as "?" has one.
+    bool hasAwareness(const RecordFiles &record) const;
 
     // A missing or unreadable text reads as an empty one.
     QString readText(const RecordFiles &record) const;
@@ -63,10 +75,14 @@ public:
     QString textToEdit(const RecordFiles &record) const;
     void saveText(const RecordFiles &record, const QString &text) const;
 
-    // Deletes the settings file, then the text file. When the settings file
-    // cannot be deleted the text file is left alone, so the record stays
-    // whole.
+    // Deletes the settings file, then the text file and whatever temporary
+    // copies of either a crash left behind. When the settings file cannot be
+    // deleted the text file is left alone, so the record stays whole.
     DeleteResult remove(const RecordFiles &record) const;
+
+    // Removes what writes cut short by a crash left in the data folder, once
+    // no write that is still running could own it. Run at start-up.
+    void removeLeftoverTemporaryFiles() const;
 
     // The options of the awareness list; empty when there is no list or it
     // cannot be read.
@@ -75,14 +91,14 @@ public:
     // editor asked to open it has a file to open.
     fs::FilePath awarenessListForEditing() const;
 
-    // The files for the stamp of moment, or, when anything already has
-    // either of those names, for the next moment a millisecond later that is
-    // free: a repeated local hour or a second copy of the program must never
-    // overwrite an existing record.
-    RecordFiles freeRecordFiles(double moment, QChar decimalSeparator) const;
+    // The files of the record named by stamp.
     RecordFiles recordFiles(const QString &stamp) const;
 
 private:
+    // Makes the settings file of a new record, as add() says, with these
+    // bytes, and returns the record's files.
+    RecordFiles createRecordFiles(double moment, QChar decimalSeparator, QByteArrayView settings) const;
+
     QString base;
     fs::FilePath folder;
 };

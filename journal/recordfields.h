@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace journal {
 
 // The three fields of a record's settings file, as the list shows them.
@@ -12,6 +14,15 @@ struct RecordFields
     QString date;
 
     friend bool operator==(const RecordFields &, const RecordFields &) = default;
+};
+
+// What the properties dialog gives back. The awareness is nothing while no
+// awareness was chosen (the lines shown for a missing list).
+struct EditedFields
+{
+    QString title;
+    QString date;
+    std::optional<QString> awareness;
 };
 
 } // namespace journal

@@ -1,5 +1,10 @@
 #include "filesystem.h"
 
+#include "encoding.h"
+#include "temporaryname.h"
+
+#include <QRandomGenerator>
+
 namespace fs {
 
 // Qt spells file names in UTF-8 on every Unix and uses UTF-16 on Windows, so
@@ -17,5 +22,65 @@ QString FilePath::toString() const
 {
     return QString::fromUtf8(bytes);
 }
+
+FilePath FilePath::folder() const
+{
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (slash < 0)
+        return fromNative(QByteArrayLiteral("."));
+    return fromNative(slash == 0 ? QByteArrayLiteral("/") : bytes.first(slash));
+}
+
+QByteArray FilePath::fileName() const
+{
+    return bytes.sliced(bytes.lastIndexOf('/') + 1);
+}
+
+namespace temporaryname {
+
+namespace {
+
+constexpr QByteArrayView kPrefix(".morvanta-");
+constexpr QByteArrayView kSuffix(".tmp");
+constexpr qsizetype kRandom = 8;
+// A file name holds at most 255 bytes on the usual file systems.
+constexpr qsizetype kMaxTargetBytes = 255 - 10 /* prefix */ - kRandom - 1 /* '-' */ - 4 /* suffix */;
+
+bool isRandomCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+QByteArray targetPart(QByteArrayView fileName)
+{
+    // Never cut inside a character of a name that is UTF-8.
+    return encoding::utf8Prefix(fileName, kMaxTargetBytes).toByteArray();
+}
+
+QByteArray make(QByteArrayView fileName)
+{
+    static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray random(kRandom, Qt::Uninitialized);
+    for (char &c : random)
+        c = kAlphabet[QRandomGenerator::global()->bounded(36)];
+    return kPrefix.toByteArray() + random + '-' + targetPart(fileName) + kSuffix.toByteArray();
+}
+
+std::optional<QByteArrayView> targetOf(QByteArrayView name)
+{
+    const qsizetype head = kPrefix.size() + kRandom + 1;
+    if (name.size() <= head + kSuffix.size() || !name.startsWith(kPrefix) || !name.endsWith(kSuffix)
+        || name[head - 1] != '-')
+        return std::nullopt;
+    for (qsizetype i = kPrefix.size(); i < head - 1; ++i) {
+        if (!isRandomCharacter(name[i]))
+            return std::nullopt;
+    }
+    return name.sliced(head, name.size() - head - kSuffix.size());
+}
+
+} // namespace temporaryname
 
 } // namespace fs

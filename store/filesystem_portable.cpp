@@ -3,11 +3,13 @@
 
 #include "filesystem.h"
 
+#include "temporaryname.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -38,55 +40,42 @@ bool flushToDisk(QFileDevice &file)
 #endif
 }
 
-WriteResult saveFile(const QString &path, QByteArrayView bytes)
+void setPrivate(const QString &path)
 {
-    QSaveFile file(path);
-    // Writing in place would destroy the old file if the write fails halfway.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::CannotCreate;
-
-    // Qt 6.4 can commit a short write (disk full, file size limit) as a
-    // success, so every byte is checked here before the rename.
-    const bool ok = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() && flushToDisk(file);
-    if (!ok) {
-        file.cancelWriting();
-        file.commit(); // discards the temporary file
-        return WriteResult::WriteFailed;
-    }
-    if (!file.commit())
-        return WriteResult::WriteFailed;
-    return WriteResult::Ok;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// The file a write lands in: QSaveFile writes through symbolic links.
-QString finalName(const QString &path)
+// The temporary file's path, or an empty string when it could not be made.
+QString writeTemporary(const FilePath &path, QByteArrayView bytes, WriteResult &result)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
-// QSaveFile takes a run of six X in the file name for the placeholder of its
-// temporary name, so "noteXXXXXX.ini" would be written through "noteQnPzRb.ini",
-// a record of its own if the program died before the rename. Such a name gets
-// its bytes through a plain temporary name instead.
-bool saveFileWouldMangle(const QString &path)
-{
-    return QFileInfo(path).fileName().contains(QLatin1String("XXXXXX"));
-}
-
-QString plainTemporaryName(const QString &path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = path.folder().toString() + u'/';
+    QFile file;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QLatin1String("/.morvanta-")
-            + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1String(".tmp");
-        if (!nameTaken(name))
-            return name;
+        file.setFileName(folder + QString::fromUtf8(temporaryname::make(path.fileName())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (QFileInfo::exists(file.fileName()))
+            continue;
+        result = WriteResult::CannotCreate;
+        return {};
     }
-    return {};
+    if (!file.isOpen()) {
+        result = WriteResult::CannotCreate;
+        return {};
+    }
+    setPrivate(file.fileName());
+    // A short write (disk full, file size limit) must never replace a whole
+    // file with a cut one.
+    bool ok = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() && flushToDisk(file);
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        file.remove();
+        result = WriteResult::WriteFailed;
+        return {};
+    }
+    result = WriteResult::Ok;
+    return file.fileName();
 }
 
 bool replaceWith(const QString &temporary, const QString &path)
@@ -95,6 +84,20 @@ bool replaceWith(const QString &temporary, const QString &path)
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
                             std::filesystem::path(path.toStdU16String()), error);
     return !error;
+}
+
+template<typename Predicate>
+void removeTemporaryFiles(const FilePath &folder, Predicate remove)
+{
+    QDirIterator it(folder.toString(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QByteArray name = info.fileName().toUtf8();
+        const std::optional<QByteArrayView> target = temporaryname::targetOf(name);
+        if (target && !info.isSymLink() && remove(*target, info))
+            QFile::remove(info.filePath());
+    }
 }
 
 } // namespace
@@ -136,32 +139,51 @@ ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
 
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
 {
-    const QString target = finalName(path.toString());
-    if (!saveFileWouldMangle(target))
-        return saveFile(target, bytes);
-
-    // QSaveFile leaves a file it may not write alone; so does this way.
+    const QString target = path.toString();
     const QFileInfo old(target);
-    if ((old.exists() && !old.isWritable()) || old.isDir())
+    if (old.isDir() && !old.isSymLink())
         return WriteResult::CannotCreate;
-    const QString temporary = plainTemporaryName(target);
-    if (temporary.isEmpty())
+    // A link is replaced, so what it points to says nothing about the new
+    // file; any other entry passes its rights on.
+    const bool passesRights = old.exists() && !old.isSymLink();
+    if (passesRights && !old.isWritable())
         return WriteResult::CannotCreate;
-    const WriteResult result = saveFile(temporary, bytes);
+    WriteResult result = WriteResult::CannotCreate;
+    const QString temporary = writeTemporary(path, bytes, result);
     if (result != WriteResult::Ok)
         return result;
-    if (old.exists())
+    if (passesRights)
         QFile::setPermissions(temporary, old.permissions());
     if (!replaceWith(temporary, target)) {
         QFile::remove(temporary);
-        return WriteResult::CannotCreate;
+        return WriteResult::WriteFailed;
     }
     return WriteResult::Ok;
 }
 
+CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
+{
+    // The name is claimed by an empty file, then the bytes replace it.
+    QFile claim(path.toString());
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return nameTaken(path) ? CreateResult::Taken : CreateResult::Failed;
+    claim.close();
+    setPrivate(claim.fileName());
+    if (writeFileAtomically(path, bytes) != WriteResult::Ok) {
+        QFile::remove(claim.fileName());
+        return CreateResult::Failed;
+    }
+    return CreateResult::Created;
+}
+
 void makeFolder(const FilePath &path)
 {
-    QDir().mkdir(path.toString());
+    const QString name = path.toString();
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // The umask may have taken rights from the new folder; an existing one
+    // is the user's and keeps its mode.
+    if (QDir().mkdir(name, kPrivate))
+        QFile::setPermissions(name, kPrivate);
 }
 
 bool nameTaken(const FilePath &path)
@@ -170,11 +192,18 @@ bool nameTaken(const FilePath &path)
     return info.exists() || info.isSymLink();
 }
 
-void createIfMissing(const FilePath &path)
+void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds)
 {
-    QFile file(path.toString());
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        file.close();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    removeTemporaryFiles(folder, [&](QByteArrayView, const QFileInfo &info) {
+        return info.lastModified().secsTo(now) > maxAgeSeconds;
+    });
+}
+
+void removeTemporaryFilesOf(const FilePath &path)
+{
+    const QByteArray target = temporaryname::targetPart(path.fileName());
+    removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const QFileInfo &) { return of == target; });
 }
 
 RemoveResult removeFile(const FilePath &path)

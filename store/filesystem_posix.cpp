@@ -2,11 +2,14 @@
 
 #include "filesystem.h"
 
-#include <QRandomGenerator>
+#include "temporaryname.h"
+
+#include <QDateTime>
 
 #include <cerrno>
-#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +32,8 @@ public:
 
     int get() const { return fd; }
     bool isOpen() const { return fd >= 0; }
-    // Closes now, so that a failing close can be seen.
+    // Closes now, so that a failing close can be seen: network file systems
+    // may report a failed write only here.
     bool close()
     {
         const int closing = fd;
@@ -41,62 +45,92 @@ private:
     int fd;
 };
 
-QByteArray folderOf(const QByteArray &path)
+void syncFolder(const FilePath &folder)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.first(slash);
-}
-
-void syncFolder(const QByteArray &folder)
-{
-    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor fd(::open(folder.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.isOpen())
         ::fsync(fd.get());
 }
 
-// The file a write lands in: a write through a symbolic link replaces the
-// file it leads to, not the link. A loop or a chain too long to follow
-// leaves the name as it is.
-QByteArray finalName(const QByteArray &path)
+struct Temporary
 {
-    QByteArray name = path;
-    for (int depth = 0; depth < 128; ++depth) {
-        struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return name;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(name.constData(), target, sizeof target);
-        if (n <= 0 || size_t(n) == sizeof target)
-            return path;
-        const QByteArray next(target, qsizetype(n));
-        name = next.startsWith('/') ? next : folderOf(name) + '/' + next;
+    QByteArray path;
+    WriteResult result = WriteResult::CannotCreate;
+};
+
+// Writes bytes to a new temporary file beside path, synced, with the given
+// mode (and group, where this process may give it). The name is created
+// exclusively and never through a link, so nothing else is opened.
+Temporary writeTemporary(const FilePath &path, QByteArrayView bytes, mode_t mode, gid_t group)
+{
+    const QByteArray folder = path.folder().native() + '/';
+    Temporary temporary;
+    int opened = -1;
+    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
+        temporary.path = folder + temporaryname::make(path.fileName());
+        // Private from the first byte: the umask could only take rights away.
+        opened = ::open(temporary.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        S_IRUSR | S_IWUSR);
+        if (opened < 0 && errno != EEXIST)
+            break;
     }
-    return path;
-}
+    Descriptor fd(opened);
+    if (!fd.isOpen())
+        return temporary;
 
-// A hidden name that ends in neither ".ini" nor ".txt": a temporary file
-// left by a killed program never lists as a record.
-QByteArray temporaryName(const QByteArray &folder)
-{
-    return folder + "/.morvanta-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-}
+    // Some file systems refuse both; the file then stays private.
+    if (group != ::getegid())
+        (void)::fchown(fd.get(), uid_t(-1), group);
+    (void)::fchmod(fd.get(), mode);
 
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
+    // A short write (a full disk or a file size limit: EFBIG, ENOSPC,
+    // EDQUOT) must never replace a whole file with a cut one.
+    bool ok = true;
+    const char *at = bytes.data();
     qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd.get(), at, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
+        ok = n > 0;
+        if (ok) {
+            at += n;
+            left -= n;
+        }
     }
-    return true;
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    if (!ok) {
+        ::unlink(temporary.path.constData());
+        temporary.result = WriteResult::WriteFailed;
+        return temporary;
+    }
+    temporary.result = WriteResult::Ok;
+    return temporary;
+}
+
+// Removes the writer's temporary files in folder for which remove says yes.
+template<typename Predicate>
+void removeTemporaryFiles(const FilePath &folder, Predicate remove)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.native().constData()), ::closedir);
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] != '.')
+            continue;
+        const std::optional<QByteArrayView> target = temporaryname::targetOf(QByteArrayView(entry->d_name));
+        if (!target)
+            continue;
+        struct stat st {};
+        // The writer makes regular files only; anything else with such a
+        // name is not its own.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (remove(*target, st))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
 }
 
 } // namespace
@@ -157,48 +191,79 @@ ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
 
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
 {
-    const QByteArray target = finalName(path.native());
+    const QByteArray &name = path.native();
+    mode_t mode = S_IRUSR | S_IWUSR;
+    gid_t group = ::getegid();
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    // A file this user may not change is left alone, as the system would
-    // leave it to a write in place.
-    if (exists && (S_ISDIR(old.st_mode) || ::access(target.constData(), W_OK) != 0))
-        return WriteResult::CannotCreate;
-
-    const QByteArray folder = folderOf(target);
-    QByteArray temporary;
-    int opened = -1;
-    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
-        temporary = temporaryName(folder);
-        opened = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (opened < 0 && errno != EEXIST)
+    if (::lstat(name.constData(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
             return WriteResult::CannotCreate;
-    }
-    Descriptor fd(opened);
-    if (!fd.isOpen())
+        // A link is replaced, so what it points to says nothing about the
+        // new file; any other entry passes its rights on.
+        if (!S_ISLNK(old.st_mode)) {
+            // A record the user made read-only stays as it is.
+            if (::access(name.constData(), W_OK) != 0)
+                return WriteResult::CannotCreate;
+            mode = old.st_mode & 0777;
+            group = old.st_gid;
+        }
+    } else if (errno != ENOENT) {
         return WriteResult::CannotCreate;
+    }
 
-    // A short write (disk full, file size limit) must never replace a whole
-    // file with a cut one.
-    bool ok = writeAll(fd.get(), bytes);
-    // The rewritten file keeps the old one's mode where the file system
-    // has modes at all.
-    if (ok && exists)
-        ::fchmod(fd.get(), old.st_mode & 07777);
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(temporary.constData());
+    const Temporary temporary = writeTemporary(path, bytes, mode, group);
+    if (temporary.result != WriteResult::Ok)
+        return temporary.result;
+    if (::rename(temporary.path.constData(), name.constData()) != 0) {
+        ::unlink(temporary.path.constData());
         return WriteResult::WriteFailed;
     }
-    syncFolder(folder);
+    syncFolder(path.folder());
     return WriteResult::Ok;
+}
+
+CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
+{
+    const Temporary temporary = writeTemporary(path, bytes, S_IRUSR | S_IWUSR, ::getegid());
+    if (temporary.result != WriteResult::Ok)
+        return CreateResult::Failed;
+    const QByteArray &from = temporary.path;
+    const QByteArray &to = path.native();
+
+    // A hard link never replaces anything: the whole file takes the name, or
+    // the name was taken.
+    CreateResult result = CreateResult::Failed;
+    if (::link(from.constData(), to.constData()) == 0) {
+        result = CreateResult::Created;
+    } else if (errno == EEXIST) {
+        result = CreateResult::Taken;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+        // A file system without hard links (FAT, some FUSE and network file
+        // systems): an empty file claims the name, then the bytes replace it.
+        const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            result = errno == EEXIST ? CreateResult::Taken : CreateResult::Failed;
+        } else {
+            ::close(fd);
+            if (::rename(from.constData(), to.constData()) == 0) {
+                syncFolder(path.folder());
+                return CreateResult::Created;
+            }
+            ::unlink(to.constData());
+        }
+    }
+    ::unlink(from.constData());
+    if (result == CreateResult::Created)
+        syncFolder(path.folder());
+    return result;
 }
 
 void makeFolder(const FilePath &path)
 {
-    ::mkdir(path.native().constData(), 0777);
+    // The umask may have taken rights from the new folder; an existing one
+    // is the user's and keeps its mode.
+    if (::mkdir(path.native().constData(), S_IRWXU) == 0)
+        ::chmod(path.native().constData(), S_IRWXU);
 }
 
 bool nameTaken(const FilePath &path)
@@ -207,9 +272,18 @@ bool nameTaken(const FilePath &path)
     return ::lstat(path.native().constData(), &st) == 0;
 }
 
-void createIfMissing(const FilePath &path)
+void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds)
 {
-    const Descriptor fd(::open(path.native().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    removeTemporaryFiles(folder, [&](QByteArrayView, const struct stat &st) {
+        return now - qint64(st.st_mtime) > maxAgeSeconds;
+    });
+}
+
+void removeTemporaryFilesOf(const FilePath &path)
+{
+    const QByteArray target = temporaryname::targetPart(path.fileName());
+    removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const struct stat &) { return of == target; });
 }
 
 RemoveResult removeFile(const FilePath &path)

@@ -209,8 +209,16 @@ QString readField(const fs::FilePath &path, const QString &key)
     return fieldText(rawValue(bytes, kSection, key.toUtf8()));
 }
 
+bool hasField(const fs::FilePath &path, const QString &key)
+{
+    const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
+    return file.status == fs::ReadStatus::Ok && rawValue(normalized(file.bytes), kSection, key.toUtf8()).has_value();
+}
+
 void writeFields(const fs::FilePath &path, const Fields &fields)
 {
+    if (fields.isEmpty())
+        return;
     const auto failed = [&path] {
         return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path.toString())));
     };

@@ -58,12 +58,17 @@ QString storedForm(const QString &value);
 // Reads key from section "Dream" of the settings file; never fails.
 QString readField(const fs::FilePath &path, const QString &key);
 
+// True when section "Dream" of the settings file holds key, whatever its
+// value: a key missing reads as "?", and so does the value "?".
+bool hasField(const fs::FilePath &path, const QString &key);
+
 // Key and value pairs, set in this order.
 using Fields = QList<std::pair<QString, QString>>;
 
 // Sets every key in section "Dream" in one replacement of the file, creating
 // the file and the section when missing: the file holds all of the new
-// values or none of them. A file that would not change is not rewritten.
+// values or none of them. A file that would not change, and no fields at
+// all, write nothing.
 // Throws AppError("Unable to write to <path>") and leaves the file as it was
 // when the file cannot be read or replaced.
 void writeFields(const fs::FilePath &path, const Fields &fields);

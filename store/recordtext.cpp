@@ -69,7 +69,10 @@ TextRead readText(const fs::FilePath &textPath)
 
 void writeText(const fs::FilePath &textPath, const QString &text)
 {
-    switch (fs::writeFileAtomically(textPath, bytesFromText(text))) {
+    const QByteArray bytes = bytesFromText(text);
+    if (bytes.size() > kMaxTextBytes)
+        throw AppError(kTextTooLarge);
+    switch (fs::writeFileAtomically(textPath, bytes)) {
     case fs::WriteResult::Ok:
         return;
     case fs::WriteResult::CannotCreate:

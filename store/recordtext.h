@@ -9,9 +9,12 @@
 // A record's text file: plain text with CR LF line breaks.
 namespace store {
 
-// Texts larger than this are not shown; a dream journal's texts are a few
-// kilobytes.
+// Texts larger than this are neither shown nor saved, so that every text
+// the program writes reads back; a dream journal's texts are a few kilobytes.
 inline constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+
+inline const QString kTextTooLarge =
+    QStringLiteral("Текст слишком велик: в записи можно сохранить не больше 16 МБ");
 
 enum class TextStatus { Ok, Missing, Unreadable };
 
@@ -31,8 +34,9 @@ QString textFromBytes(QByteArrayView bytes);
 // The text with CR LF line breaks and nothing appended, in UTF-8.
 QByteArray bytesFromText(const QString &text);
 
-// Replaces the text file. Throws AppError "Cannot create file <path>" or
-// "Stream write error"; the old file is then exactly as it was.
+// Replaces the text file. Throws AppError "Cannot create file <path>",
+// "Stream write error" or, for a text whose bytes exceed kMaxTextBytes,
+// kTextTooLarge; the old file is then exactly as it was.
 void writeText(const fs::FilePath &textPath, const QString &text);
 
 } // namespace store

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
@@ -68,6 +70,8 @@ private slots:
     void selectAwareness_data();
     void selectAwareness();
     void fallbackOptions();
+    void chosenAwareness_data();
+    void chosenAwareness();
     void fieldsRoundTrip();
 
     void focusStartsInTitleAndTabsThroughFields();
@@ -101,23 +105,25 @@ void PropertiesDialogTest::offersOptionsInOrder()
 
     form.setAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
     QCOMPARE(awarenessList(form)->currentRow(), 2);
-    // The record takes the option's own letter case, not the one it had.
     QCOMPARE(form.awareness(), QStringLiteral("3 - Смутно осознанный"));
+    // Left as it is, the record keeps the letter case it had.
+    QCOMPARE(form.chosenAwareness(), std::optional(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ")));
 }
 
 void PropertiesDialogTest::selectAwareness_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("row"); // among the list's lines; -1: offered first, as one more option
 
     QTest::newRow("same text") << QStringLiteral("2 - Яркий сон") << 1;
     QTest::newRow("Cyrillic in another case") << QStringLiteral("2 - яРКИЙ СОН") << 1;
     QTest::newRow("Latin in another case") << QStringLiteral("5 - lucid") << 5;
     QTest::newRow("first of two equal options") << QStringLiteral("3 - Смутно Осознанный") << 2;
     QTest::newRow("the empty option") << QString() << 4;
-    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << 0;
-    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << 0;
-    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << 0;
+    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << -1;
+    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << -1;
+    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << -1;
+    QTest::newRow("markup is text") << QStringLiteral("<b>7</b> - свой") << -1;
 }
 
 void PropertiesDialogTest::selectAwareness()
@@ -136,10 +142,20 @@ void PropertiesDialogTest::selectAwareness()
     // Start away from the expected row so that a lookup that does nothing fails.
     awarenessList(form)->setCurrentRow(3);
 
+    // An earlier value offered as an option of its own goes with the next one.
+    form.setAwareness(QStringLiteral("9 - an earlier record's"));
     form.setAwareness(stored);
     QCOMPARE(awarenessList(form)->selectedItems().size(), 1);
-    QCOMPARE(awarenessList(form)->currentRow(), row);
-    QCOMPARE(form.awareness(), lines.at(row));
+    if (row < 0) {
+        QCOMPARE(options(form), QStringList{stored} + lines);
+        QCOMPARE(awarenessList(form)->currentRow(), 0);
+        QCOMPARE(form.awareness(), stored);
+    } else {
+        QCOMPARE(options(form), lines);
+        QCOMPARE(awarenessList(form)->currentRow(), row);
+        QCOMPARE(form.awareness(), lines.at(row));
+    }
+    QCOMPARE(form.chosenAwareness(), std::optional(stored));
 }
 
 void PropertiesDialogTest::fallbackOptions()
@@ -151,10 +167,59 @@ void PropertiesDialogTest::fallbackOptions()
     form.setAwarenessOptions({});
     QCOMPARE(options(form), (QStringList{kNotFound, kCreateHint}));
     QCOMPARE(form.awareness(), kNotFound);
-    form.setAwareness(QStringLiteral("3 - Смутно осознанный"));
-    QCOMPARE(form.awareness(), kNotFound);
-    form.setAwareness(kCreateHint.toUpper());
-    QCOMPARE(form.awareness(), kCreateHint);
+    // The two lines only say that the list is missing: never an awareness.
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+    awarenessList(form)->setCurrentRow(1);
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+}
+
+void PropertiesDialogTest::chosenAwareness_data()
+{
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<std::optional<QString>>("stored"); // nullopt: the record has none
+    QTest::addColumn<QList<int>>("keys");               // pressed in the list
+    QTest::addColumn<std::optional<QString>>("chosen");
+
+    const std::optional<QString> none;
+    const auto text = [](const QString &t) { return std::optional(t); };
+    const QString other = QStringLiteral("7 - свой уровень");
+    const QString upper = kFiveLines.at(1).toUpper();
+    const QList<int> unchanged;
+    const QList<int> down = {Qt::Key_Down};
+
+    QTest::newRow("no awareness yet: the first option") << true << none << unchanged << text(kFiveLines.at(0));
+    QTest::newRow("no awareness yet, no list: nothing") << false << none << unchanged << none;
+    QTest::newRow("other case, left") << true << text(upper) << unchanged << text(upper);
+    QTest::newRow("other case, another chosen") << true << text(upper) << down << text(kFiveLines.at(2));
+    QTest::newRow("other case, chosen again") << true << text(upper) << QList<int>{Qt::Key_Down, Qt::Key_Up}
+                                              << text(upper);
+    QTest::newRow("not in the list, left") << true << text(other) << unchanged << text(other);
+    QTest::newRow("not in the list, another chosen") << true << text(other) << down << text(kFiveLines.at(0));
+    QTest::newRow("no list, value left") << false << text(other) << unchanged << text(other);
+    QTest::newRow("no list, a missing-list line chosen") << false << text(other) << down << none;
+    QTest::newRow("no list, value of a missing-list line") << false << text(kNotFound.toUpper()) << unchanged
+                                                            << text(kNotFound.toUpper());
+}
+
+void PropertiesDialogTest::chosenAwareness()
+{
+    QFETCH(bool, withList);
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QList<int>, keys);
+    QFETCH(std::optional<QString>, chosen);
+
+    PropertiesDialog form;
+    form.setAwarenessOptions(withList ? kFiveLines : QStringList());
+    if (stored)
+        form.setAwareness(*stored);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    awarenessList(form)->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(awarenessList(form), Qt::Key(key));
+    QTest::keyClick(awarenessList(form), Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.chosenAwareness(), chosen);
 }
 
 void PropertiesDialogTest::fieldsRoundTrip()

@@ -10,9 +10,14 @@
 #include "stamp.h"
 #include "unit_support.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 
 namespace {
@@ -122,8 +127,10 @@ TEST_P(RecordCommands, SavesTheTextUnderItsOwnName)
 
 TEST_P(RecordCommands, SetsTheThreeFieldsInOneFile)
 {
-    const journal::RecordFields stored = journal.setProperties(
-        listed().files, {QStringLiteral(" Лес "), QStringLiteral("3 ясно"), QStringLiteral("2.3.2024")});
+    const store::ListedRecord shown = listed();
+    const journal::RecordFields stored =
+        journal.setProperties(shown.files, {shown.title, shown.awareness, shown.date},
+                              {QStringLiteral(" Лес "), QStringLiteral("2.3.2024"), QStringLiteral("3 ясно")});
     // What the row shows is what the file gives back.
     EXPECT_EQ(stored, (journal::RecordFields{QStringLiteral(" Лес "), QStringLiteral("3 ясно"),
                                              QStringLiteral("2.3.2024")}));
@@ -138,24 +145,53 @@ TEST_P(RecordCommands, SetsTheThreeFieldsInOneFile)
 
 TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
 {
-    const RecordFiles files = listed().files;
-    const journal::RecordFields fields{QStringLiteral("Новое длинное название"), QStringLiteral("3 ясно"),
-                                       QStringLiteral("2.3.2024 5:06:07")};
+    const store::ListedRecord r = listed();
+    const RecordFiles files = r.files;
+    const journal::RecordFields shown{r.title, r.awareness, r.date};
+    const journal::EditedFields fields{QStringLiteral("Новое длинное название"), QStringLiteral("2.3.2024 5:06:07"),
+                                       QStringLiteral("3 ясно")};
     const qint64 newSize = profile::withValue(
                                profile::withValue(profile::withValue(kSettings, profile::kSection, "Title", fields.title),
                                                   profile::kSection, "Date", fields.date),
-                               profile::kSection, "Perception", fields.awareness)
+                               profile::kSection, "Perception", *fields.awareness)
                                .size();
     const std::string error = "Unable to write to " + files.settingsPath().toString().toStdString();
     // The disk fills up at every byte of the new file in turn.
     for (qint64 limit = 0; limit < newSize; ++limit) {
         SCOPED_TRACE(limit);
-        EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.setProperties(files, fields); }), error);
+        EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.setProperties(files, shown, fields); }), error);
         ASSERT_EQ(rawfiles::read(settingsPath()), kSettings);
         ASSERT_EQ(rawfiles::names(rawData()), allNames());
     }
-    EXPECT_EQ(unit::runWithFileSizeLimit(newSize, [&] { journal.setProperties(files, fields); }), "ok");
+    EXPECT_EQ(unit::runWithFileSizeLimit(newSize, [&] { journal.setProperties(files, shown, fields); }), "ok");
     EXPECT_EQ(listed().title, fields.title);
+}
+
+TEST_P(RecordCommands, LeavesWhatTheUserDidNotChange)
+{
+    // A date in quotes and an awareness in Windows-1251, as an old journal
+    // may hold them: changing the title leaves their bytes as they were.
+    const QByteArray old = "[Dream]\r\nTitle=Сон\r\nDate=\"1.2.2024\"\r\nPerception=\xDF\xF1\xED\xEE\r\n";
+    ASSERT_TRUE(rawfiles::write(settingsPath(), old));
+    const store::ListedRecord r = listed();
+    const journal::RecordFields shown{r.title, r.awareness, r.date};
+    EXPECT_EQ(shown.awareness, QStringLiteral("Ясно"));
+
+    // Nothing changed, no awareness chosen: nothing is written.
+    const struct stat before = [&] { struct stat st {}; ::stat(settingsPath().constData(), &st); return st; }();
+    EXPECT_EQ(journal.setProperties(r.files, shown, {shown.title, shown.date, shown.awareness}), shown);
+    EXPECT_EQ(journal.setProperties(r.files, shown, {shown.title, shown.date, std::nullopt}), shown);
+    struct stat after {};
+    ::stat(settingsPath().constData(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(rawfiles::read(settingsPath()), old);
+
+    const journal::RecordFields stored =
+        journal.setProperties(r.files, shown, {QStringLiteral("Лес"), shown.date, shown.awareness});
+    EXPECT_EQ(stored, (journal::RecordFields{QStringLiteral("Лес"), shown.awareness, shown.date}));
+    EXPECT_EQ(rawfiles::read(settingsPath()),
+              "[Dream]\r\nTitle=" + QStringLiteral("Лес").toUtf8() + "\r\nDate=\"1.2.2024\"\r\nPerception=\xDF\xF1\xED\xEE\r\n");
+    EXPECT_EQ(rawfiles::names(rawData()), allNames());
 }
 
 TEST_P(RecordCommands, DeletesBothFiles)
@@ -216,15 +252,20 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
                   "Unable to write to " + path.toStdString());
         ASSERT_EQ(unit::entryNames(data()), QStringList{"45000.ini"});
     }
-    // No data folder at all.
+    // No data folder at all, or a file in its place.
     ASSERT_TRUE(QDir(data()).removeRecursively());
-    try {
-        journal.add(at, settings);
-        ADD_FAILURE() << "no error";
-    } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+    for (const bool fileInstead : {false, true}) {
+        if (fileInstead)
+            unit::writeBytes(base() + "Data", "not a folder");
+        try {
+            journal.add(at, settings);
+            ADD_FAILURE() << "no error";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+        }
+        EXPECT_EQ(unit::entryNames(base()), fileInstead ? QStringList{"Data"} : QStringList{});
     }
-    EXPECT_EQ(unit::entryNames(base()), QStringList{});
+    EXPECT_EQ(unit::readBytes(base() + "Data"), QByteArray("not a folder"));
 }
 
 // ---------------------------------------------------------------------------
@@ -273,6 +314,8 @@ TEST_F(JournalTest, AwarenessListForEditingIsMadeOnlyWhenMissing)
     EXPECT_TRUE(journal.awarenessOptions().isEmpty());
     EXPECT_EQ(journal.awarenessListForEditing().toString(), path);
     EXPECT_EQ(unit::readBytes(path), QByteArray());
+    // The list is the user's own, as private as the journal when made here.
+    EXPECT_EQ(QFile(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     unit::writeBytes(path, "1 a\r\n2 b");
     EXPECT_EQ(journal.awarenessListForEditing().toString(), path);
@@ -283,22 +326,22 @@ TEST_F(JournalTest, AwarenessListForEditingIsMadeOnlyWhenMissing)
 // ---------------------------------------------------------------------------
 // Names of new records
 
-struct FreeRow
+struct NameTakenRow
 {
     std::string name;
-    friend void PrintTo(const FreeRow &row, std::ostream *os) { *os << row.name; }
+    friend void PrintTo(const NameTakenRow &row, std::ostream *os) { *os << row.name; }
     QChar separator;
     QStringList taken; // names made before, in the data folder
     int expectedStep; // milliseconds after the moment
 };
 
-class FreeRecordFiles : public JournalTest, public ::testing::WithParamInterface<FreeRow>
+class AddRecordName : public JournalTest, public ::testing::WithParamInterface<NameTakenRow>
 {
 };
 
-TEST_P(FreeRecordFiles, SkipsTakenNames)
+TEST_P(AddRecordName, TakesTheFirstFreeName)
 {
-    const FreeRow &row = GetParam();
+    const NameTakenRow &row = GetParam();
     const double start = 46003.5;
     for (const QString &name : row.taken) {
         if (name.endsWith(QLatin1String("/")))
@@ -308,29 +351,43 @@ TEST_P(FreeRecordFiles, SkipsTakenNames)
         else
             unit::writeBytes(data() + name, "taken");
     }
-    const QStringList before = unit::entryNames(data());
+    QStringList before = unit::entryNames(data());
 
-    const RecordFiles files = journal.freeRecordFiles(start, row.separator);
+    DateSettings settings;
+    settings.decimalSeparator = row.separator;
+    const store::ListedRecord added = journal.add(start, settings);
     const QString stamp = moment::stamp(start + row.expectedStep * moment::kMillisecond, row.separator);
-    EXPECT_EQ(files, journal.recordFiles(stamp));
-    EXPECT_EQ(files.settingsPath().toString(), data() + stamp + ".ini");
-    EXPECT_EQ(files.textPath().toString(), data() + stamp + ".txt");
-    // Finding a name creates nothing.
+    EXPECT_EQ(added.files, journal.recordFiles(stamp));
+    EXPECT_EQ(added.files.settingsPath().toString(), data() + stamp + ".ini");
+    EXPECT_EQ(added.files.textPath().toString(), data() + stamp + ".txt");
+    // The record's two files, whole, and every taken name as it was.
+    EXPECT_EQ(unit::readBytes(data() + stamp + ".ini"),
+              "[Dream]\r\nTitle=" + added.title.toUtf8() + "\r\nDate=" + added.date.toUtf8() + "\r\n");
+    EXPECT_EQ(unit::readBytes(data() + stamp + ".txt"), QByteArray());
+    before << stamp + ".ini" << stamp + ".txt";
+    before.sort();
     EXPECT_EQ(unit::entryNames(data()), before);
+    for (const QString &name : row.taken) {
+        if (!name.endsWith(QLatin1String("/")) && !name.startsWith(QLatin1String("@"))) {
+            EXPECT_EQ(unit::readBytes(data() + name), QByteArray("taken")) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(data() + "gone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, FreeRecordFiles,
-    ::testing::Values(FreeRow{"NothingTaken", u'.', {}, 0},
-                      FreeRow{"CommaSeparator", u',', {"46003.5.ini", "46003.5.txt"}, 0},
-                      FreeRow{"SettingsFileTaken", u'.', {"46003.5.ini"}, 1},
-                      FreeRow{"TextFileTaken", u',', {"46003,5.txt"}, 1},
-                      FreeRow{"DanglingLinkTakesTheName", u'.', {"@46003.5.txt"}, 1},
-                      FreeRow{"FolderTakesTheName", u'.', {"46003.5.ini/"}, 1},
-                      FreeRow{"SeveralTaken", u'.',
-                              {"46003.5.ini", "46003.5000000116.txt", "46003.5000000231.ini"}, 3},
-                      FreeRow{"NamesDifferingInCaseAreFree", u'.', {"46003.5.INI", "46003.5.TXT"}, 0}),
-    [](const ::testing::TestParamInfo<FreeRow> &info) { return info.param.name; });
+    Rows, AddRecordName,
+    ::testing::Values(NameTakenRow{"NothingTaken", u'.', {}, 0},
+                      NameTakenRow{"CommaSeparator", u',', {"46003.5.ini", "46003.5.txt"}, 0},
+                      NameTakenRow{"SettingsFileTaken", u'.', {"46003.5.ini"}, 1},
+                      NameTakenRow{"TextFileTaken", u',', {"46003,5.txt"}, 1},
+                      NameTakenRow{"DanglingLinkTakesTheName", u'.', {"@46003.5.txt"}, 1},
+                      NameTakenRow{"DanglingSettingsLinkTakesTheName", u'.', {"@46003.5.ini"}, 1},
+                      NameTakenRow{"FolderTakesTheName", u'.', {"46003.5.ini/"}, 1},
+                      NameTakenRow{"SeveralTaken", u'.',
+                                   {"46003.5.ini", "46003.5000000116.txt", "46003.5000000231.ini"}, 3},
+                      NameTakenRow{"NamesDifferingInCaseAreFree", u'.', {"46003.5.INI", "46003.5.TXT"}, 0}),
+    [](const ::testing::TestParamInfo<NameTakenRow> &info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Deleting
@@ -347,6 +404,54 @@ TEST_F(JournalTest, DeleteIgnoresMissingFiles)
         EXPECT_EQ(result.failure, journal::DeleteFailure::None) << r.settingsPath().toString().toStdString();
     }
     EXPECT_EQ(unit::entryNames(data()), QStringList{"4.ini"});
+}
+
+TEST_F(JournalTest, DeleteRemovesTheRecordsTemporaryCopies)
+{
+    // What a crash during a save leaves: a copy of the text beside it.
+    const RecordFiles r = journal.recordFiles("45000,5");
+    unit::writeBytes(data() + "45000,5.ini", kSettings);
+    unit::writeBytes(data() + "45000,5.txt", "text");
+    const QStringList own = {".morvanta-0a1b2c3d-45000,5.txt.tmp", ".morvanta-zzzzzzzz-45000,5.ini.tmp"};
+    const QStringList others = {
+        ".morvanta-0a1b2c3d-45000,51.txt.tmp", // another record's
+        ".morvanta-0a1b2c3d-45000.txt.tmp",    // another record's
+        ".morvanta-0A1B2C3D-45000,5.txt.tmp",  // not the writer's pattern
+        "45000,5.txt.tmp",                     // the user's own
+        ".45000,5.txt.swp",
+    };
+    for (const QString &name : own + others)
+        unit::writeBytes(data() + name, "a private text");
+
+    EXPECT_EQ(journal.remove(r).failure, journal::DeleteFailure::None);
+    QStringList left = others;
+    left.sort();
+    EXPECT_EQ(unit::entryNames(data()), left);
+}
+
+TEST_F(JournalTest, StartUpRemovesOnlyOldTemporaryFiles)
+{
+    const auto age = [this](const QString &name, qint64 seconds) {
+        unit::writeBytes(data() + name, "half a write");
+        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - seconds);
+        const utimbuf times{when, when};
+        ASSERT_EQ(::utime(QFile::encodeName(data() + name).constData(), &times), 0);
+    };
+    age(".morvanta-abcdefgh-45000.txt.tmp", 2 * 3600);
+    age(".morvanta-01234567-" + QStringLiteral("сон").repeated(35) + ".tmp", 3 * 24 * 3600);
+    // A write that may still be running.
+    age(".morvanta-ijklmnop-45000.ini.tmp", 50 * 60);
+    // Not the writer's: other names, a folder, a link.
+    age(".morvanta-1x2y3z.tmp", 2 * 3600);
+    age("45000.txt.AbCdEf", 2 * 3600);
+    age(".morvanta-abcdefgh-45000.txt", 2 * 3600);
+    unit::makeFolder(data() + ".morvanta-qrstuvwx-folder.tmp");
+    unit::makeSymlink(data() + "45000.txt", data() + ".morvanta-qrstuvwx-link.tmp");
+
+    journal.removeLeftoverTemporaryFiles();
+    EXPECT_EQ(unit::entryNames(data()),
+              (QStringList{".morvanta-1x2y3z.tmp", ".morvanta-abcdefgh-45000.txt", ".morvanta-ijklmnop-45000.ini.tmp",
+                           ".morvanta-qrstuvwx-folder.tmp", ".morvanta-qrstuvwx-link.tmp", "45000.txt.AbCdEf"}));
 }
 
 TEST_F(JournalTest, DeleteKeepsTheTextWhenTheSettingsFileStays)

@@ -333,4 +333,27 @@ TEST_F(DataFolderTest, TextThatCannotBeCreatedNamesThePath)
     EXPECT_TRUE(unit::entryNames(folderPath).isEmpty());
 }
 
+TEST_F(DataFolderTest, TextTooLargeToReadBackIsNotSaved)
+{
+    const QString path = data() + "x.txt";
+    unit::writeBytes(path, "the old text");
+    // Line breaks grow by a byte each on disk: a text that fits in memory
+    // may not fit in the file.
+    const QString justFits = QString(store::kMaxTextBytes / 2, u'\n');
+    const QString tooLarge = justFits + u'x';
+    try {
+        store::writeText(path, tooLarge);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), store::kTextTooLarge);
+    }
+    EXPECT_EQ(unit::readBytes(path), QByteArray("the old text"));
+
+    store::writeText(path, justFits);
+    const store::TextRead back = store::readText(path);
+    EXPECT_EQ(back.status, store::TextStatus::Ok);
+    EXPECT_EQ(back.text.size(), justFits.size());
+    EXPECT_EQ(unit::entryNames(data()), QStringList{"x.txt"});
+}
+
 } // namespace
