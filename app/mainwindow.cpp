@@ -38,33 +38,11 @@ namespace {
 const QString kCountPrefix = QStringLiteral("Всего записей: ");
 const QString kCharsPrefix = QStringLiteral(" Символов в тексте: ");
 
-// Each line break counts two characters, CR and LF, as in the file.
-qsizetype characterCount(const QString &text)
-{
-    qsizetype count = 0;
-    for (const QChar c : text) {
-        if (c.isLowSurrogate())
-            continue;
-        count += c == u'\n' ? 2 : 1;
-    }
-    return count;
-}
-
 void setBase(QWidget *widget, const QColor &colour)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Base, colour);
     widget->setPalette(p);
-}
-
-QColor buttonFace()
-{
-    return QApplication::palette().color(QPalette::Button);
-}
-
-QColor windowColour()
-{
-    return QApplication::palette().color(QPalette::Base);
 }
 
 int thisYear()
@@ -407,7 +385,7 @@ void MainWindow::showText(const QString &text)
     // its scroll position.
     if (text != editorText())
         textPane->setPlainText(text);
-    characterCountLabel->setText(kCharsPrefix + QString::number(characterCount(text)));
+    characterCountLabel->setText(kCharsPrefix + QString::number(store::characterCount(text)));
 }
 
 QString MainWindow::editorText() const
@@ -441,8 +419,11 @@ void MainWindow::sortList()
 
 void MainWindow::setPaneColours(bool editing)
 {
-    setBase(textPane, editing ? windowColour() : buttonFace());
-    setBase(recordList, editing ? buttonFace() : windowColour());
+    // The part that takes the keys is white, the other one greyed.
+    const QColor white = QApplication::palette().color(QPalette::Base);
+    const QColor grey = QApplication::palette().color(QPalette::Button);
+    setBase(textPane, editing ? white : grey);
+    setBase(recordList, editing ? grey : white);
 }
 
 void MainWindow::setEditing(bool on)

@@ -7,6 +7,17 @@
 
 namespace store {
 
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text) {
+        if (c.isLowSurrogate())
+            continue;
+        count += c == u'\n' ? 2 : 1;
+    }
+    return count;
+}
+
 QString textFromBytes(QByteArrayView bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');

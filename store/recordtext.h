@@ -28,6 +28,10 @@ struct TextRead
 // the text ends at the first NUL byte.
 TextRead readText(const fs::FilePath &textPath);
 
+// The text's length as its file holds it: each line break is two
+// characters, CR and LF, and a character outside the BMP is one.
+qsizetype characterCount(const QString &text);
+
 // Converts bytes as readText() does.
 QString textFromBytes(QByteArrayView bytes);
 
