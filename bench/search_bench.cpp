@@ -1,7 +1,7 @@
 #include "search_bench.h"
 
 #include "fieldindex.h"
-#include "journalstore.h"
+#include "journal.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
 #include "textsearch.h"
@@ -30,7 +30,7 @@ QString largeBase;
 // The large journal as the store lists it, in listing order, and its index.
 struct Listed
 {
-    std::vector<journal::ListedRecord> records;
+    std::vector<store::ListedRecord> records;
     std::vector<int> order;
     FieldIndex index;
 };
@@ -39,7 +39,7 @@ const Listed &listed()
 {
     static const Listed l = [] {
         Listed out;
-        out.records = journal::listRecords(largeBase);
+        out.records = journal::Journal(largeBase).list();
         out.order.resize(out.records.size());
         std::iota(out.order.begin(), out.order.end(), 0);
         out.index = FieldIndex(out.records);
@@ -79,8 +79,8 @@ const char16_t *const kAbsentWord = u"дракон";
 void BM_TextFloor(benchmark::State &state)
 {
     std::vector<QByteArray> paths;
-    for (const journal::ListedRecord &r : listed().records)
-        paths.push_back(QFile::encodeName(r.record.TextPath()));
+    for (const store::ListedRecord &r : listed().records)
+        paths.push_back(r.files.textPath().native());
     char buffer[4096];
     const double cpu = processCpuSeconds();
     for (auto _ : state) {

@@ -15,28 +15,28 @@ void appendFolded(QString &to, QStringView text)
 
 } // namespace
 
-FieldIndex::FieldIndex(const std::vector<journal::ListedRecord> &records)
+FieldIndex::FieldIndex(const std::vector<store::ListedRecord> &records)
 {
     qsizetype size = 0;
-    for (const journal::ListedRecord &r : records)
+    for (const store::ListedRecord &r : records)
         size += r.title.size() + r.date.size() + 2;
     folded.reserve(size);
     startOf.reserve(records.size() + 1);
     awarenessOf.reserve(records.size());
-    auto paths = std::make_shared<std::vector<TDreamRecord>>();
+    auto paths = std::make_shared<std::vector<RecordFiles>>();
     paths->reserve(records.size());
     QHash<QString, quint32> awarenessIds;
-    for (const journal::ListedRecord &r : records) {
+    for (const store::ListedRecord &r : records) {
         startOf.push_back(folded.size());
         appendFolded(folded, r.title);
         appendFolded(folded, r.date);
-        auto id = awarenessIds.constFind(r.perception);
+        auto id = awarenessIds.constFind(r.awareness);
         if (id == awarenessIds.constEnd()) {
-            id = awarenessIds.insert(r.perception, quint32(awareness.size()));
-            awareness.append(folding::folded(r.perception));
+            id = awarenessIds.insert(r.awareness, quint32(awareness.size()));
+            awareness.append(folding::folded(r.awareness));
         }
         awarenessOf.push_back(*id);
-        paths->push_back(r.record);
+        paths->push_back(r.files);
     }
     startOf.push_back(folded.size());
     files = std::move(paths);

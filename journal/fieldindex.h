@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dreamrecord.h"
-#include "journalstore.h"
+#include "recordfiles.h"
+#include "listing.h"
 #include "searchquery.h"
 #include "textsearch.h"
 
@@ -26,7 +26,7 @@ class FieldIndex
 {
 public:
     FieldIndex() = default;
-    explicit FieldIndex(const std::vector<journal::ListedRecord> &records);
+    explicit FieldIndex(const std::vector<store::ListedRecord> &records);
 
     size_t size() const { return awarenessOf.size(); }
 
@@ -44,5 +44,5 @@ private:
     QStringList awareness;
     std::vector<quint32> awarenessOf;
     // What the texts are read from; searches share it with this index.
-    std::shared_ptr<const std::vector<TDreamRecord>> files;
+    std::shared_ptr<const std::vector<RecordFiles>> files;
 };

@@ -8,5 +8,5 @@
 class StoredTextSource : public TextSource
 {
 public:
-    QByteArray bytes(const TDreamRecord &files) const override;
+    QByteArray bytes(const RecordFiles &files) const override;
 };

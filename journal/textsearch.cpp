@@ -1,6 +1,6 @@
 #include "textsearch.h"
 
-#include "journalstore.h"
+#include "recordtext.h"
 
 #include <QByteArrayMatcher>
 #include <QThread>
@@ -114,7 +114,7 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
 {
     const Candidates &candidates = job->candidates;
     const size_t count = candidates.records.size();
-    const std::vector<TDreamRecord> &files = *candidates.files;
+    const std::vector<RecordFiles> &files = *candidates.files;
     QList<int> found;
     // One buffer for every text this worker folds, gone when it is done.
     std::vector<char> folded;
@@ -139,7 +139,7 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
             QByteArray decoded;
             if (size < 0) {
                 // Not UTF-8: decoded as the text pane decodes it.
-                QString t = journal::textFromBytes(text);
+                QString t = store::textFromBytes(text);
                 folding::foldInPlace(t.data(), t.size());
                 decoded = t.toUtf8();
                 data = decoded.constData();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 #include "searchquery.h"
 #include "textsource.h"
 
@@ -29,7 +29,7 @@ public:
     class Candidates
     {
     public:
-        Candidates(const SearchQuery &query, std::shared_ptr<const std::vector<TDreamRecord>> files)
+        Candidates(const SearchQuery &query, std::shared_ptr<const std::vector<RecordFiles>> files)
             : files(std::move(files)), blocks(WordSet(query.wordCount()).blockCount())
         {
         }
@@ -43,7 +43,7 @@ public:
 
     private:
         friend class TextSearch;
-        std::shared_ptr<const std::vector<TDreamRecord>> files;
+        std::shared_ptr<const std::vector<RecordFiles>> files;
         qsizetype blocks;
         std::vector<int> records;
         std::vector<quint64> missing; // blocks per record

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 
 #include <QByteArray>
 
@@ -14,5 +14,5 @@ public:
 
     // The bytes of the record's text file as stored; none when there is no
     // text or it cannot be read.
-    virtual QByteArray bytes(const TDreamRecord &files) const = 0;
+    virtual QByteArray bytes(const RecordFiles &files) const = 0;
 };

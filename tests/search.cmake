@@ -2,7 +2,7 @@
 # with an event loop of its own, for the search's signals).
 
 add_executable(unit_search unit_search.cpp)
-target_link_libraries(unit_search PRIVATE unit_support morvanta_search GTest::gtest)
+target_link_libraries(unit_search PRIVATE unit_support morvanta_journal GTest::gtest)
 gtest_discover_tests(unit_search TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT 120)
 

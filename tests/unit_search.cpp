@@ -3,7 +3,7 @@
 
 #include "encoding.h"
 #include "fieldindex.h"
-#include "journalstore.h"
+#include "journal.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
 #include "textsearch.h"
@@ -242,11 +242,11 @@ class FieldIndexTest : public ::testing::TestWithParam<IndexRow>
 TEST_P(FieldIndexTest, FindsWhatTheFieldsHoldAndLeavesTheRestToTexts)
 {
     const IndexRow &row = GetParam();
-    std::vector<journal::ListedRecord> listed;
+    std::vector<store::ListedRecord> listed;
     std::vector<int> order;
     for (size_t i = 0; i < row.records.size(); ++i) {
         const Fields &f = row.records[i];
-        listed.push_back({TDreamRecord(QStringLiteral("/nowhere/"), QStringLiteral("%1.ini").arg(i)), f.title,
+        listed.push_back({RecordFiles(QStringLiteral("/nowhere/"), QByteArray::number(i) + ".ini"), f.title,
                           f.awareness, f.date});
         order.insert(order.begin(), int(i));
     }
@@ -312,20 +312,20 @@ public:
         unit::makeFolder(base() + QStringLiteral("Data"));
         for (size_t i = 0; i < records.size(); ++i) {
             const Record &r = records[i];
-            const TDreamRecord files = journal::recordPaths(base(), QStringLiteral("45000,%1").arg(i + 1));
-            unit::writeBytes(files.IniPath(), {});
+            const RecordFiles files = journal::Journal(base()).recordFiles(QStringLiteral("45000,%1").arg(i + 1));
+            unit::writeBytes(files.settingsPath().toString(), {});
             if (!r.text.isEmpty())
-                unit::writeBytes(files.TextPath(), r.text);
+                unit::writeBytes(files.textPath().toString(), r.text);
             listed.push_back({files, r.title, r.awareness, r.date});
             order.push_back(int(i));
         }
     }
 
     QString base() const { return dir.path() + u'/'; }
-    const TDreamRecord &files(int i) const { return listed[size_t(i)].record; }
+    const RecordFiles &files(int i) const { return listed[size_t(i)].files; }
 
     QTemporaryDir dir;
-    std::vector<journal::ListedRecord> listed;
+    std::vector<store::ListedRecord> listed;
     std::vector<int> order;
 };
 
@@ -347,7 +347,7 @@ bool waitFor(const std::function<bool()> &done, int ms = 20000)
 }
 
 Outcome search(TextSearch &engine, const QString &typed, const std::vector<int> &order,
-               const std::vector<journal::ListedRecord> &records)
+               const std::vector<store::ListedRecord> &records)
 {
     Outcome out;
     const SearchQuery query(typed);
@@ -451,13 +451,13 @@ TEST(Search, UnreadableAndMissingTextsAreEmpty)
 {
     std::vector<Record> records(7, Record{"Сон", "?", "?", "море"});
     JournalOnDisk journal(records);
-    const auto text = [&](int i) { return journal.files(i).TextPath(); };
+    const auto text = [&](int i) { return journal.files(i).textPath().toString(); };
     for (int i = 1; i <= 5; ++i)
         QFile::remove(text(i));
     // 1 is missing.
     unit::makeFifo(text(2));
     unit::makeFolder(text(3));
-    unit::makeSparseFile(text(4), journal::kMaxTextBytes + 1);
+    unit::makeSparseFile(text(4), store::kMaxTextBytes + 1);
     unit::makeSymlink(text(5), text(5)); // a loop
     if (::geteuid() != 0)
         QFile::setPermissions(text(6), QFileDevice::WriteOwner);
@@ -480,14 +480,14 @@ class SlowTexts : public TextSource
 public:
     explicit SlowTexts(std::map<QString, QString> texts, int pauseMs) : texts(std::move(texts)), pauseMs(pauseMs) {}
 
-    QByteArray bytes(const TDreamRecord &files) const override
+    QByteArray bytes(const RecordFiles &files) const override
     {
         {
             const std::lock_guard<std::mutex> guard(lock);
-            asked.push_back(files.TextPath());
+            asked.push_back(files.textPath().toString());
         }
         QThread::msleep(pauseMs);
-        const auto it = texts.find(files.TextPath());
+        const auto it = texts.find(files.textPath().toString());
         return it == texts.end() ? QByteArray() : it->second.toUtf8();
     }
 
@@ -518,7 +518,7 @@ struct SlowJournal
     {
         std::map<QString, QString> texts;
         for (int i = 0; i < count; ++i) {
-            const TDreamRecord files(QStringLiteral("/nowhere/"), QStringLiteral("r%1.ini").arg(i));
+            const RecordFiles files(QStringLiteral("/nowhere/"), "r" + QByteArray::number(i) + ".ini");
             listed.push_back({files, QStringLiteral("Запись %1").arg(i), QStringLiteral("?"), QStringLiteral("?")});
             order.push_back(i);
             QString text = QStringLiteral("текст");
@@ -526,12 +526,12 @@ struct SlowJournal
                 text += QStringLiteral(" кот");
             if (i % 3 == 0)
                 text += QStringLiteral(" ПЁС");
-            texts[files.TextPath()] = text;
+            texts[files.textPath().toString()] = text;
         }
         source = std::make_shared<SlowTexts>(std::move(texts), 2);
     }
 
-    std::vector<journal::ListedRecord> listed;
+    std::vector<store::ListedRecord> listed;
     std::vector<int> order;
     std::shared_ptr<SlowTexts> source;
 };
