@@ -1,0 +1,86 @@
+#include "draftkeeper.h"
+
+#include "draftwriter.h"
+
+#include <utility>
+
+DraftKeeper::DraftKeeper(DraftWriter &writer, TextSource currentText, QObject *parent)
+    : QObject(parent), writer(writer), currentText(std::move(currentText))
+{
+    timer.setSingleShot(true);
+    timer.setInterval(kDefaultDelayMs);
+    connect(&timer, &QTimer::timeout, this, &DraftKeeper::writeDue);
+    connect(&writer, &DraftWriter::written, this, &DraftKeeper::onWritten);
+}
+
+void DraftKeeper::begin(const QString &draftPath)
+{
+    timer.stop();
+    path = draftPath;
+    changed = false;
+    setFailing(false);
+}
+
+void DraftKeeper::noteChange()
+{
+    if (!isKeeping())
+        return;
+    changed = true;
+    // Started by the first change only: a steady typist must not put the
+    // draft off for ever.
+    if (!timer.isActive())
+        timer.start();
+}
+
+void DraftKeeper::writeNow()
+{
+    if (changed)
+        writeDue();
+}
+
+bool DraftKeeper::discard()
+{
+    timer.stop();
+    changed = false;
+    const QString old = std::exchange(path, QString());
+    setFailing(false);
+    return old.isEmpty() || writer.remove(old);
+}
+
+void DraftKeeper::stop()
+{
+    writeNow();
+    timer.stop();
+    path.clear();
+}
+
+void DraftKeeper::writeDue()
+{
+    timer.stop();
+    if (!isKeeping())
+        return;
+    changed = false;
+    writer.write(path, currentText());
+}
+
+void DraftKeeper::onWritten(const QString &writtenPath, bool ok)
+{
+    if (writtenPath != path)
+        return;
+    setFailing(!ok);
+    // The draft still lacks what failed to go in: try again after the same
+    // wait, until it succeeds or the edit ends.
+    if (!ok) {
+        changed = true;
+        if (!timer.isActive())
+            timer.start();
+    }
+}
+
+void DraftKeeper::setFailing(bool value)
+{
+    if (failing == value)
+        return;
+    failing = value;
+    emit failingChanged(failing);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dreamrecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// Drafts keep the text of an edit that has not been saved yet, so that a
+// crash, a kill or a power cut loses at most the last moments of typing. A
+// draft lies beside its record as <stamp>.draft, in the bytes the text file
+// would get, and is replaced atomically like every record file.
+namespace journal {
+
+// The draft of a record: its settings file's name with ".draft" in place of
+// ".ini".
+QString draftPath(const TDreamRecord &record);
+
+// Replaces the draft with the text; false when it could not be written, the
+// old draft then exactly as it was.
+bool writeDraft(const QString &path, const QString &text);
+
+// Removes the draft; true when it is gone (or was never there).
+bool removeDraft(const QString &path);
+
+struct Draft
+{
+    QString path;
+    TDreamRecord record; // the record the draft belongs to, which may be gone
+    QString text;        // line breaks as '\n'
+    QDateTime written;
+};
+
+// The drafts of the data folder that can be offered back, newest first.
+// Only regular files are read (never a link, a folder or a FIFO); a draft
+// larger than a text may be, or one that cannot be read, is left alone.
+std::vector<Draft> listDrafts(const QString &basePath);
+
+enum class DraftState {
+    ForRecord,        // the record is there and its saved text differs
+    ForDeletedRecord, // the record's settings file is gone
+    SameAsSaved,      // nothing in it that the saved text lacks
+};
+
+DraftState draftState(const Draft &draft);
+
+} // namespace journal

@@ -1,0 +1,85 @@
+#include "draftwriter.h"
+
+#include "drafts.h"
+
+#include <algorithm>
+#include <chrono>
+
+DraftWriter::DraftWriter(QObject *parent) : DraftWriter(journal::writeDraft, parent)
+{
+}
+
+DraftWriter::DraftWriter(WriteFunction write, QObject *parent)
+    : QObject(parent), writeFunction(std::move(write))
+{
+    worker = std::thread(&DraftWriter::run, this);
+}
+
+DraftWriter::~DraftWriter()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        ending = true;
+    }
+    wake.notify_one();
+    worker.join();
+}
+
+void DraftWriter::write(const QString &path, const QString &text)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto same = std::find_if(waiting.begin(), waiting.end(),
+                                       [&](const Job &job) { return job.path == path; });
+        if (same != waiting.end())
+            same->text = text;
+        else
+            waiting.push_back({path, text});
+    }
+    wake.notify_one();
+}
+
+bool DraftWriter::remove(const QString &path)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    std::erase_if(waiting, [&](const Job &job) { return job.path == path; });
+    settled.wait(guard, [&] { return !writing || writingPath != path; });
+    // Still under the lock: the writer cannot start on this path meanwhile.
+    return journal::removeDraft(path);
+}
+
+bool DraftWriter::waitUntilWritten(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return settled.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                            [&] { return waiting.empty() && !writing; });
+}
+
+void DraftWriter::run()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        wake.wait(guard, [&] { return ending || !waiting.empty(); });
+        if (waiting.empty())
+            return; // ending, and nothing is left to write
+        Job job = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        writing = true;
+        writingPath = job.path;
+        guard.unlock();
+
+        bool ok = false;
+        try {
+            ok = writeFunction(job.path, job.text);
+        } catch (...) {
+            ok = false; // out of memory: reported like any failed write
+        }
+        QMetaObject::invokeMethod(
+            this, [this, path = job.path, ok] { emit written(path, ok); }, Qt::QueuedConnection);
+
+        guard.lock();
+        writing = false;
+        writingPath.clear();
+        settled.notify_all();
+    }
+}

@@ -1,0 +1,516 @@
+// Drafts of unsaved edits: their files, which of them are offered back, the
+// writer thread and the timing of draft writes.
+
+#include "draftkeeper.h"
+#include "drafts.h"
+#include "draftwriter.h"
+#include "journalstore.h"
+#include "unit_support.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+template<typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+// A program folder with its data folder.
+class DraftFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        unit::makeFolder(data());
+    }
+
+    QString base() const { return dir.path() + u'/'; }
+    QString data() const { return dir.path() + QStringLiteral("/Data/"); }
+    TDreamRecord record(const QString &stamp) const { return journal::recordPaths(base(), stamp); }
+
+    std::vector<QString> offeredNames() const
+    {
+        std::vector<QString> names;
+        for (const journal::Draft &d : journal::listDrafts(base()))
+            names.push_back(d.path.mid(data().size()));
+        return names;
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// Draft files
+
+TEST_F(DraftFolder, DraftLiesBesideItsRecordUnderTheSameStamp)
+{
+    for (const QString &stamp : {QStringLiteral("45001,5123"), QStringLiteral("45001.5123"),
+                                QStringLiteral("noteXXXXXX"), QStringLiteral("сон 2")})
+        EXPECT_EQ(journal::draftPath(record(stamp)), data() + stamp + QStringLiteral(".draft"));
+}
+
+TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
+{
+    const QString texts[] = {
+        QStringLiteral("Летел над морем\nи проснулся\n"),
+        QStringLiteral("mixed\r\nline\rends\n"),
+        QString(QChar(0xFEFF)) + QStringLiteral("starts with a byte order mark"),
+        QString(),
+    };
+    const QString path = journal::draftPath(record(QStringLiteral("45001,5")));
+    for (const QString &text : texts) {
+        ASSERT_TRUE(journal::writeDraft(path, text));
+        EXPECT_EQ(unit::readBytes(path), journal::bytesFromText(text));
+        const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+        ASSERT_EQ(drafts.size(), 1u);
+        EXPECT_EQ(drafts[0].text, journal::textFromBytes(journal::bytesFromText(text)));
+        EXPECT_EQ(drafts[0].record, record(QStringLiteral("45001,5")));
+    }
+    EXPECT_EQ(unit::entryNames(data()), QStringList{QStringLiteral("45001,5.draft")});
+}
+
+TEST_F(DraftFolder, WriteFailsWhenTheFolderIsGoneAndRemoveCountsAMissingDraftAsGone)
+{
+    EXPECT_FALSE(journal::writeDraft(dir.path() + QStringLiteral("/gone/1.draft"), QStringLiteral("x")));
+    const QString path = journal::draftPath(record(QStringLiteral("1")));
+    ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("x")));
+    EXPECT_TRUE(journal::removeDraft(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(journal::removeDraft(path));
+}
+
+// ---------------------------------------------------------------------------
+// Which drafts are offered back
+
+struct OfferRow
+{
+    std::string name;
+    std::function<void(const QString &data, const QString &outside)> make;
+    bool offered;
+};
+
+class Offer : public DraftFolder, public ::testing::WithParamInterface<OfferRow>
+{
+};
+
+const OfferRow kOfferRows[] = {
+    {"RegularFile", [](const QString &d, const QString &) { unit::writeBytes(d + "7.draft", "text"); }, true},
+    {"EmptyFile", [](const QString &d, const QString &) { unit::writeBytes(d + "7.draft", ""); }, true},
+    {"Folder", [](const QString &d, const QString &) { unit::makeFolder(d + "7.draft"); }, false},
+    {"Fifo", [](const QString &d, const QString &) { unit::makeFifo(d + "7.draft"); }, false},
+    {"LinkToAFile",
+     [](const QString &d, const QString &o) {
+         unit::writeBytes(o + "/secret", "not a draft");
+         unit::makeSymlink(o + "/secret", d + "7.draft");
+     },
+     false},
+    {"DanglingLink", [](const QString &d, const QString &o) { unit::makeSymlink(o + "/none", d + "7.draft"); },
+     false},
+    {"LargerThanATextMayBe",
+     [](const QString &d, const QString &) { unit::makeSparseFile(d + "7.draft", journal::kMaxTextBytes + 1); },
+     false},
+    {"OtherCase", [](const QString &d, const QString &) { unit::writeBytes(d + "7.DRAFT", "text"); }, false},
+    {"WriterLeftover", [](const QString &d, const QString &) { unit::writeBytes(d + "7.draft.Ab12Cd", "te"); },
+     false},
+    {"Unreadable",
+     [](const QString &d, const QString &) {
+         unit::writeBytes(d + "7.draft", "text");
+         QFile::setPermissions(d + "7.draft", QFileDevice::Permissions());
+     },
+     false},
+};
+
+TEST_P(Offer, OnlyReadableRegularDraftsAreOfferedAndNoneIsTouched)
+{
+    if (GetParam().name == "Unreadable" && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    unit::makeFolder(outside);
+    GetParam().make(data(), outside);
+    const QStringList before = unit::entryNames(data());
+
+    const std::vector<QString> offered = offeredNames();
+    const std::vector<QString> expected =
+        GetParam().offered ? std::vector<QString>{QStringLiteral("7.draft")} : std::vector<QString>{};
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(unit::entryNames(data()), before);
+    if (QFile::exists(outside + QStringLiteral("/secret"))) {
+        EXPECT_EQ(unit::readBytes(outside + QStringLiteral("/secret")), QByteArray("not a draft"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, Offer, ::testing::ValuesIn(kOfferRows), rowName<OfferRow>);
+
+TEST_F(DraftFolder, DraftsAreOfferedNewestFirst)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct
+    {
+        const char *stamp;
+        int ageSeconds;
+    } drafts[] = {{"3", 60}, {"1", 5}, {"2", 3600}, {"4", 5}};
+    for (const auto &d : drafts) {
+        const QString path = data() + QString::fromLatin1(d.stamp) + QStringLiteral(".draft");
+        unit::writeBytes(path, d.stamp);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-d.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    // Two written in the same moment come in a fixed order.
+    EXPECT_EQ(offeredNames(), (std::vector<QString>{QStringLiteral("4.draft"), QStringLiteral("1.draft"),
+                                                    QStringLiteral("3.draft"), QStringLiteral("2.draft")}));
+}
+
+TEST_F(DraftFolder, RecordListingNeverShowsDrafts)
+{
+    unit::writeBytes(data() + "1.ini", "[Dream]\r\nTitle=one\r\n");
+    unit::writeBytes(data() + "1.txt", "saved");
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(record(QStringLiteral("1"))), QStringLiteral("edited")));
+    // A draft whose record is gone, and one whose stamp ends like a settings file.
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(record(QStringLiteral("2"))), QStringLiteral("lost")));
+    unit::writeBytes(data() + "3.ini.draft", "odd");
+
+    const std::vector<journal::ListedRecord> listed = journal::listRecords(base());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].record, record(QStringLiteral("1")));
+    EXPECT_EQ(listed[0].title, QStringLiteral("one"));
+}
+
+// ---------------------------------------------------------------------------
+// What a draft is to its record
+
+struct StateRow
+{
+    std::string name;
+    const char *settings; // nullptr: no settings file
+    const char *savedText; // nullptr: no text file
+    QString draft;
+    journal::DraftState state;
+};
+
+class State : public DraftFolder, public ::testing::WithParamInterface<StateRow>
+{
+};
+
+const StateRow kStateRows[] = {
+    {"TextChanged", "[Dream]\r\n", "saved\r\n", QStringLiteral("saved\nand more\n"), journal::DraftState::ForRecord},
+    {"SameText", "[Dream]\r\n", "saved\r\nline\r\n", QStringLiteral("saved\nline\n"), journal::DraftState::SameAsSaved},
+    {"SameTextOtherLineEnds", "[Dream]\r\n", "a\nb\rc", QStringLiteral("a\nb\nc"), journal::DraftState::SameAsSaved},
+    {"NoTextFileEmptyDraft", "[Dream]\r\n", nullptr, QString(), journal::DraftState::SameAsSaved},
+    {"NoTextFile", "[Dream]\r\n", nullptr, QStringLiteral("new words"), journal::DraftState::ForRecord},
+    {"SettingsGone", nullptr, "saved", QStringLiteral("saved and more"), journal::DraftState::ForDeletedRecord},
+    {"SettingsGoneSameText", nullptr, "saved", QStringLiteral("saved"), journal::DraftState::ForDeletedRecord},
+    {"BothGone", nullptr, nullptr, QStringLiteral("words"), journal::DraftState::ForDeletedRecord},
+};
+
+TEST_P(State, DraftIsComparedWithTheSavedRecord)
+{
+    const StateRow &row = GetParam();
+    const TDreamRecord r = record(QStringLiteral("45001,5"));
+    if (row.settings)
+        unit::writeBytes(r.IniPath(), row.settings);
+    if (row.savedText)
+        unit::writeBytes(r.TextPath(), row.savedText);
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), row.draft));
+
+    const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(journal::draftState(drafts[0]), row.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, State, ::testing::ValuesIn(kStateRows), rowName<StateRow>);
+
+TEST_F(DraftFolder, UnreadableSavedTextNeverCountsAsEqual)
+{
+    const TDreamRecord r = record(QStringLiteral("1"));
+    unit::writeBytes(r.IniPath(), "[Dream]\r\n");
+    unit::makeFifo(r.TextPath());
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), QString()));
+    const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(journal::draftState(drafts[0]), journal::DraftState::ForRecord);
+}
+
+// ---------------------------------------------------------------------------
+// The writer thread
+
+// A write function that records what it was given and can hold the writer
+// inside a write until released.
+class HeldWrites
+{
+public:
+    bool write(const QString &path, const QString &text)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        texts.push_back(text);
+        entered.notify_all();
+        released.wait(guard, [&] { return !holding; });
+        guard.unlock();
+        return !failing && journal::writeDraft(path, text);
+    }
+
+    DraftWriter::WriteFunction function()
+    {
+        return [this](const QString &path, const QString &text) { return write(path, text); };
+    }
+
+    void hold()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        holding = true;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            holding = false;
+        }
+        released.notify_all();
+    }
+    void waitForWrite(qsizetype count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        entered.wait(guard, [&] { return texts.size() >= count; });
+    }
+    QStringList written()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return texts;
+    }
+
+    std::atomic<bool> failing = false;
+
+private:
+    std::mutex lock;
+    std::condition_variable entered;
+    std::condition_variable released;
+    bool holding = false;
+    QStringList texts;
+};
+
+TEST_F(DraftFolder, WriterReportsEveryOutcomeOnItsOwnThread)
+{
+    DraftWriter writer;
+    QSignalSpy spy(&writer, &DraftWriter::written);
+    const QString good = data() + QStringLiteral("1.draft");
+    const QString bad = dir.path() + QStringLiteral("/gone/2.draft");
+    writer.write(good, QStringLiteral("сон\n"));
+    writer.write(bad, QStringLiteral("x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 10000));
+    EXPECT_EQ(spy.at(0), (QVariantList{good, true}));
+    EXPECT_EQ(spy.at(1), (QVariantList{bad, false}));
+    EXPECT_EQ(unit::readBytes(good), QByteArray("сон\r\n"));
+}
+
+TEST_F(DraftFolder, NewerTextReplacesOneNotWrittenYet)
+{
+    HeldWrites writes;
+    DraftWriter writer(writes.function());
+    const QString path = data() + QStringLiteral("1.draft");
+    const QString other = data() + QStringLiteral("2.draft");
+    writes.hold();
+    writer.write(path, QStringLiteral("a"));
+    writes.waitForWrite(1);
+    writer.write(path, QStringLiteral("ab"));
+    writer.write(other, QStringLiteral("other"));
+    writer.write(path, QStringLiteral("abc"));
+    writes.release();
+    ASSERT_TRUE(writer.waitUntilWritten(10000));
+    // The replacement keeps its place in the queue; the other draft is not lost.
+    EXPECT_EQ(writes.written(), (QStringList{QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("other")}));
+    EXPECT_EQ(unit::readBytes(path), QByteArray("abc"));
+    EXPECT_EQ(unit::readBytes(other), QByteArray("other"));
+}
+
+TEST_F(DraftFolder, RemovedDraftIsNotBroughtBackByAnEarlierWrite)
+{
+    HeldWrites writes;
+    DraftWriter writer(writes.function());
+    const QString path = data() + QStringLiteral("1.draft");
+    writes.hold();
+    writer.write(path, QStringLiteral("under way"));
+    writes.waitForWrite(1);
+    writer.write(path, QStringLiteral("waiting"));
+    std::thread releaser([&] {
+        ::usleep(50000);
+        writes.release();
+    });
+    EXPECT_TRUE(writer.remove(path));
+    releaser.join();
+    ASSERT_TRUE(writer.waitUntilWritten(10000));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(writes.written(), QStringList{QStringLiteral("under way")});
+}
+
+TEST_F(DraftFolder, WriterEndsOnlyOnceEverythingHandedOverIsWritten)
+{
+    HeldWrites writes;
+    const QString path = data() + QStringLiteral("1.draft");
+    const QString other = data() + QStringLiteral("2.draft");
+    {
+        DraftWriter writer(writes.function());
+        writes.hold();
+        writer.write(path, QStringLiteral("first"));
+        writes.waitForWrite(1);
+        writer.write(other, QStringLiteral("second"));
+        writes.release();
+    }
+    EXPECT_EQ(unit::readBytes(path), QByteArray("first"));
+    EXPECT_EQ(unit::readBytes(other), QByteArray("second"));
+}
+
+// ---------------------------------------------------------------------------
+// When drafts are written
+
+class Keeper : public DraftFolder
+{
+protected:
+    void SetUp() override
+    {
+        DraftFolder::SetUp();
+        keeper.begin(path);
+    }
+
+    // Lets the event loop run for a while with nothing due.
+    static void idle(int ms) { QTest::qWait(ms); }
+    bool writtenSoon(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return writes.written().size() >= count; }, 10000)
+            && writer.waitUntilWritten(10000);
+    }
+
+    QString text = QStringLiteral("start");
+    HeldWrites writes;
+    DraftWriter writer{writes.function()};
+    DraftKeeper keeper{writer, [this] { return text; }};
+    const QString path = data() + QStringLiteral("1.draft");
+};
+
+TEST_F(Keeper, WritesTheLatestTextAfterTheDelayAndNothingWithoutAChange)
+{
+    keeper.setDelay(100);
+    idle(300);
+    EXPECT_TRUE(writes.written().isEmpty());
+    keeper.noteChange();
+    text = QStringLiteral("start, then more");
+    keeper.noteChange();
+    EXPECT_TRUE(writes.written().isEmpty()) << "written before the delay";
+    ASSERT_TRUE(writtenSoon(1));
+    idle(300);
+    EXPECT_EQ(writes.written(), QStringList{QStringLiteral("start, then more")});
+    EXPECT_EQ(unit::readBytes(path), QByteArray("start, then more"));
+}
+
+TEST_F(Keeper, SteadyTypingDoesNotPutTheDraftOff)
+{
+    // A delay counted from the last change would never end while a key
+    // comes every 20 ms.
+    keeper.setDelay(300);
+    keeper.noteChange();
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, &keeper, [&] {
+        text += u'x';
+        keeper.noteChange();
+    });
+    typing.start(20);
+    const bool written = writtenSoon(1);
+    typing.stop();
+    EXPECT_TRUE(written) << "typing kept the draft from being written";
+}
+
+TEST_F(Keeper, WriteNowWritesAtOnceWhatTheDraftLacksAndOnlyThat)
+{
+    keeper.setDelay(60 * 60 * 1000);
+    keeper.writeNow();
+    idle(50);
+    EXPECT_TRUE(writes.written().isEmpty()) << "an unchanged text was written";
+    text = QStringLiteral("changed");
+    keeper.noteChange();
+    keeper.writeNow();
+    ASSERT_TRUE(writtenSoon(1));
+    keeper.writeNow();
+    idle(50);
+    EXPECT_EQ(writes.written(), QStringList{QStringLiteral("changed")});
+}
+
+TEST_F(Keeper, FailedWritesAreReportedAndTriedAgainUntilOneSucceeds)
+{
+    QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
+    keeper.setDelay(50);
+    writes.failing = true;
+    keeper.noteChange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.count() == 1; }, 10000));
+    EXPECT_TRUE(keeper.isFailing());
+    EXPECT_EQ(failing.at(0), QVariantList{true});
+    // Tried again without another keystroke, still failing: no new report.
+    ASSERT_TRUE(writtenSoon(3));
+    EXPECT_EQ(failing.count(), 1);
+    writes.failing = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.count() == 2; }, 10000));
+    EXPECT_FALSE(keeper.isFailing());
+    EXPECT_EQ(unit::readBytes(path), QByteArray("start"));
+    const qsizetype tries = writes.written().size();
+    idle(300);
+    EXPECT_EQ(writes.written().size(), tries) << "written again after it succeeded";
+}
+
+TEST_F(Keeper, DiscardRemovesTheDraftAndCancelsWhatWasDue)
+{
+    QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
+    keeper.setDelay(50);
+    writes.failing = true;
+    keeper.noteChange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keeper.isFailing(); }, 10000));
+    writes.failing = false;
+    ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("older draft")));
+    keeper.noteChange();
+    EXPECT_TRUE(keeper.discard());
+    EXPECT_FALSE(keeper.isFailing());
+    EXPECT_FALSE(keeper.isKeeping());
+    const qsizetype tries = writes.written().size();
+    keeper.noteChange();
+    idle(300);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(writes.written().size(), tries);
+    EXPECT_EQ(failing.count(), 2);
+}
+
+TEST_F(Keeper, StopWritesWhatIsDueAndKeepsTheDraft)
+{
+    keeper.setDelay(60 * 60 * 1000);
+    text = QStringLiteral("typed before the end");
+    keeper.noteChange();
+    keeper.stop();
+    ASSERT_TRUE(writer.waitUntilWritten(10000));
+    EXPECT_EQ(unit::readBytes(path), QByteArray("typed before the end"));
+    text = QStringLiteral("after");
+    keeper.noteChange();
+    keeper.writeNow();
+    idle(50);
+    EXPECT_EQ(writes.written().size(), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
