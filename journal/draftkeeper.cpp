@@ -17,8 +17,20 @@ void DraftKeeper::begin(const QString &draftPath)
 {
     timer.stop();
     path = draftPath;
+    ticketAtBegin = lastTicket;
     changed = false;
+    supersededPath.clear();
     setFailing(false);
+}
+
+void DraftKeeper::beginFromDraft(const QString &draftPath, const QString &recoveredPath)
+{
+    begin(draftPath);
+    if (recoveredPath == draftPath)
+        return;
+    supersededPath = recoveredPath;
+    changed = true;
+    writeNow();
 }
 
 void DraftKeeper::noteChange()
@@ -43,8 +55,10 @@ bool DraftKeeper::discard()
     timer.stop();
     changed = false;
     const QString old = std::exchange(path, QString());
+    const QString superseded = std::exchange(supersededPath, QString());
     setFailing(false);
-    return old.isEmpty() || writer.remove(old);
+    const bool supersededGone = superseded.isEmpty() || writer.remove(superseded);
+    return (old.isEmpty() || writer.remove(old)) && supersededGone;
 }
 
 void DraftKeeper::stop()
@@ -52,6 +66,7 @@ void DraftKeeper::stop()
     writeNow();
     timer.stop();
     path.clear();
+    supersededPath.clear();
 }
 
 void DraftKeeper::writeDue()
@@ -60,14 +75,16 @@ void DraftKeeper::writeDue()
     if (!isKeeping())
         return;
     changed = false;
-    writer.write(path, currentText());
+    lastTicket = writer.write(path, currentText());
 }
 
-void DraftKeeper::onWritten(const QString &writtenPath, bool ok)
+void DraftKeeper::onWritten(const QString &writtenPath, bool ok, quint64 ticket)
 {
-    if (writtenPath != path)
+    if (writtenPath != path || ticket <= ticketAtBegin)
         return;
     setFailing(!ok);
+    if (ok && !supersededPath.isEmpty())
+        writer.remove(std::exchange(supersededPath, QString()));
     // The draft still lacks what failed to go in: try again after the same
     // wait, until it succeeds or the edit ends.
     if (!ok) {

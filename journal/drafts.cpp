@@ -78,4 +78,16 @@ DraftState draftState(const Draft &draft)
     return DraftState::ForRecord;
 }
 
+std::optional<Draft> offerDrafts(const QString &basePath, const DraftQuestion &take)
+{
+    for (Draft &draft : listDrafts(basePath)) {
+        const DraftState state = draftState(draft);
+        if (state != DraftState::SameAsSaved && take(draft, state))
+            return std::move(draft);
+        // One that cannot be removed is offered again at the next start.
+        removeDraft(draft.path);
+    }
+    return std::nullopt;
+}
+
 } // namespace journal

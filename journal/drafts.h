@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Drafts keep the text of an edit that has not been saved yet, so that a
@@ -44,5 +46,14 @@ enum class DraftState {
 };
 
 DraftState draftState(const Draft &draft);
+
+// Answers whether the user takes the draft back.
+using DraftQuestion = std::function<bool(const Draft &, DraftState)>;
+
+// Offers the drafts back, newest first, one question each, until one is
+// taken (an edit takes one draft; the rest wait for the next start), and
+// returns that one. A declined draft is removed, and so is one that holds
+// nothing the saved text lacks, without a question.
+std::optional<Draft> offerDrafts(const QString &basePath, const DraftQuestion &take);
 
 } // namespace journal

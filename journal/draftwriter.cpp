@@ -25,18 +25,23 @@ DraftWriter::~DraftWriter()
     worker.join();
 }
 
-void DraftWriter::write(const QString &path, const QString &text)
+quint64 DraftWriter::write(const QString &path, const QString &text)
 {
+    quint64 ticket = 0;
     {
         const std::lock_guard<std::mutex> guard(lock);
+        ticket = ++lastTicket;
         const auto same = std::find_if(waiting.begin(), waiting.end(),
                                        [&](const Job &job) { return job.path == path; });
-        if (same != waiting.end())
+        if (same != waiting.end()) {
             same->text = text;
-        else
-            waiting.push_back({path, text});
+            same->ticket = ticket;
+        } else {
+            waiting.push_back({path, text, ticket});
+        }
     }
     wake.notify_one();
+    return ticket;
 }
 
 bool DraftWriter::remove(const QString &path)
@@ -75,7 +80,8 @@ void DraftWriter::run()
             ok = false; // out of memory: reported like any failed write
         }
         QMetaObject::invokeMethod(
-            this, [this, path = job.path, ok] { emit written(path, ok); }, Qt::QueuedConnection);
+            this, [this, path = job.path, ok, ticket = job.ticket] { emit written(path, ok, ticket); },
+            Qt::QueuedConnection);
 
         guard.lock();
         writing = false;

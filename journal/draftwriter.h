@@ -28,7 +28,9 @@ public:
     // never dropped.
     ~DraftWriter() override;
 
-    void write(const QString &path, const QString &text);
+    // Hands the text over and returns the write's ticket, which its
+    // written() carries; tickets grow with every call.
+    quint64 write(const QString &path, const QString &text);
 
     // Removes the draft once no write of it is waiting or under way, so a
     // write handed over earlier cannot bring it back. True when it is gone.
@@ -40,14 +42,16 @@ public:
 
 signals:
     // Every write's outcome, in the order the writes ran, on the thread this
-    // object lives in.
-    void written(const QString &path, bool ok);
+    // object lives in. A text that replaced a waiting one carries the newer
+    // ticket.
+    void written(const QString &path, bool ok, quint64 ticket);
 
 private:
     struct Job
     {
         QString path;
         QString text;
+        quint64 ticket;
     };
 
     void run();
@@ -60,5 +64,6 @@ private:
     QString writingPath;
     bool writing = false;
     bool ending = false;
+    quint64 lastTicket = 0;
     std::thread worker;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -248,6 +250,86 @@ TEST_F(DraftFolder, UnreadableSavedTextNeverCountsAsEqual)
 }
 
 // ---------------------------------------------------------------------------
+// Offering drafts back
+
+struct RecoveryRow
+{
+    std::string name;
+    // Files made before the offer: name -> bytes; a name ending in "/" is a
+    // folder, "|" a FIFO.
+    std::vector<std::pair<QString, QByteArray>> files;
+    QStringList answers;  // "yes"/"no", in the order the questions come
+    QStringList asked;    // "<stamp> record" or "<stamp> deleted", in order
+    QString taken;        // the stamp whose draft is returned, if any
+    QStringList remaining; // names left in the folder
+};
+
+class Recovery : public DraftFolder, public ::testing::WithParamInterface<RecoveryRow>
+{
+};
+
+QByteArray ini() { return QByteArrayLiteral("[Dream]\r\nTitle=t\r\n"); }
+
+const RecoveryRow kRecoveryRows[] = {
+    {"RecordThereTaken", {{"1.ini", ini()}, {"1.txt", "old"}, {"1.draft", "old and new"}},
+     {"yes"}, {"1 record"}, "1", {"1.draft", "1.ini", "1.txt"}},
+    {"RecordThereDeclined", {{"1.ini", ini()}, {"1.txt", "old"}, {"1.draft", "old and new"}},
+     {"no"}, {"1 record"}, "", {"1.ini", "1.txt"}},
+    {"RecordGoneTaken", {{"1.draft", "lost words"}}, {"yes"}, {"1 deleted"}, "1", {"1.draft"}},
+    {"RecordGoneDeclined", {{"1.draft", "lost words"}}, {"no"}, {"1 deleted"}, "", {}},
+    {"SameAsSavedGoesWithoutAQuestion", {{"1.ini", ini()}, {"1.txt", "a\r\nb"}, {"1.draft", "a\r\nb"}},
+     {}, {}, "", {"1.ini", "1.txt"}},
+    {"NewestAskedFirstAndTheRestWait",
+     {{"1.ini", ini()}, {"1.txt", "old"}, {"1.draft", "older draft"}, {"2.ini", ini()}, {"2.draft", "newer"}},
+     {"yes"}, {"2 record"}, "2", {"1.draft", "1.ini", "1.txt", "2.draft", "2.ini"}},
+    {"DeclinedThenTheNextOne",
+     {{"1.ini", ini()}, {"1.txt", "old"}, {"1.draft", "older draft"}, {"2.draft", "newer"}},
+     {"no", "yes"}, {"2 deleted", "1 record"}, "1", {"1.draft", "1.ini", "1.txt"}},
+    {"FolderAndFifoLeftAlone", {{"1.ini", ini()}, {"1.draft/", ""}, {"2.draft|", ""}},
+     {}, {}, "", {"1.draft", "1.ini", "2.draft"}},
+};
+
+TEST_P(Recovery, EachDraftIsOfferedOnceUntilOneIsTaken)
+{
+    const RecoveryRow &row = GetParam();
+    // Written one second apart, in the order listed: the last is the newest.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-100);
+    int age = 0;
+    for (const auto &[name, bytes] : row.files) {
+        const QString path = data() + name;
+        if (name.endsWith(u'/')) {
+            unit::makeFolder(path.chopped(1));
+        } else if (name.endsWith(u'|')) {
+            unit::makeFifo(path.chopped(1));
+        } else {
+            unit::writeBytes(path, bytes);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(start.addSecs(++age), QFileDevice::FileModificationTime));
+        }
+    }
+
+    QStringList asked;
+    const std::optional<journal::Draft> taken =
+        journal::offerDrafts(base(), [&](const journal::Draft &d, journal::DraftState state) {
+            const QString stamp = QFileInfo(d.path).completeBaseName();
+            asked << stamp + (state == journal::DraftState::ForRecord ? QStringLiteral(" record")
+                                                                      : QStringLiteral(" deleted"));
+            return asked.size() <= row.answers.size() && row.answers[asked.size() - 1] == QStringLiteral("yes");
+        });
+
+    EXPECT_EQ(asked, row.asked);
+    EXPECT_EQ(taken ? QFileInfo(taken->path).completeBaseName() : QString(), row.taken);
+    if (taken) {
+        EXPECT_EQ(taken->record, record(row.taken));
+        EXPECT_EQ(taken->text, journal::textFromBytes(unit::readBytes(taken->path)));
+    }
+    EXPECT_EQ(unit::entryNames(data()), row.remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, Recovery, ::testing::ValuesIn(kRecoveryRows), rowName<RecoveryRow>);
+
+// ---------------------------------------------------------------------------
 // The writer thread
 
 // A write function that records what it was given and can hold the writer
@@ -313,8 +395,9 @@ TEST_F(DraftFolder, WriterReportsEveryOutcomeOnItsOwnThread)
     writer.write(good, QStringLiteral("сон\n"));
     writer.write(bad, QStringLiteral("x"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 10000));
-    EXPECT_EQ(spy.at(0), (QVariantList{good, true}));
-    EXPECT_EQ(spy.at(1), (QVariantList{bad, false}));
+    EXPECT_EQ(spy.at(0).mid(0, 2), (QVariantList{good, true}));
+    EXPECT_EQ(spy.at(1).mid(0, 2), (QVariantList{bad, false}));
+    EXPECT_LT(spy.at(0).at(2).toULongLong(), spy.at(1).at(2).toULongLong());
     EXPECT_EQ(unit::readBytes(good), QByteArray("сон\r\n"));
 }
 
@@ -504,6 +587,52 @@ TEST_F(Keeper, StopWritesWhatIsDueAndKeepsTheDraft)
     keeper.writeNow();
     idle(50);
     EXPECT_EQ(writes.written().size(), 1);
+}
+
+
+TEST_F(Keeper, OutcomesOfAnEarlierEditDoNotCountForTheNextOne)
+{
+    keeper.setDelay(50);
+    writes.failing = true;
+    keeper.noteChange();
+    keeper.writeNow();
+    ASSERT_TRUE(writer.waitUntilWritten(10000));
+    // Saved and begun again before the failure's report is delivered.
+    EXPECT_TRUE(keeper.discard());
+    keeper.begin(path);
+    idle(300);
+    EXPECT_FALSE(keeper.isFailing());
+    EXPECT_EQ(writes.written().size(), 1) << "the earlier edit's failure was tried again";
+}
+
+TEST_F(Keeper, RecoveredDraftOfAGoneRecordMovesToTheNewRecordsDraft)
+{
+    const QString recovered = data() + QStringLiteral("old.draft");
+    ASSERT_TRUE(journal::writeDraft(recovered, QStringLiteral("recovered")));
+    text = QStringLiteral("recovered");
+    keeper.setDelay(60 * 60 * 1000);
+
+    // While the new draft cannot be written the old one stays.
+    writes.failing = true;
+    keeper.beginFromDraft(path, recovered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keeper.isFailing(); }, 10000));
+    EXPECT_EQ(unit::readBytes(recovered), QByteArray("recovered"));
+
+    writes.failing = false;
+    keeper.writeNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keeper.isFailing(); }, 10000));
+    EXPECT_EQ(unit::readBytes(path), QByteArray("recovered"));
+    EXPECT_FALSE(QFile::exists(recovered));
+}
+
+TEST_F(Keeper, RecoveredDraftOfItsOwnRecordIsNotWrittenAgain)
+{
+    ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("recovered")));
+    keeper.setDelay(50);
+    keeper.beginFromDraft(path, path);
+    idle(300);
+    EXPECT_TRUE(writes.written().isEmpty());
+    EXPECT_EQ(unit::readBytes(path), QByteArray("recovered"));
 }
 
 } // namespace
