@@ -24,7 +24,12 @@ QString draftPath(const TDreamRecord &record)
 
 bool writeDraft(const QString &path, const QString &text)
 {
-    return fs::writeFileAtomically(path, bytesFromText(text)) == fs::WriteResult::Ok;
+    const QByteArray bytes = bytesFromText(text);
+    // A draft too large to be read back could never be offered: better
+    // reported as not kept than kept in vain.
+    if (bytes.size() > kMaxTextBytes)
+        return false;
+    return fs::writeFileAtomically(path, bytes) == fs::WriteResult::Ok;
 }
 
 bool removeDraft(const QString &path)

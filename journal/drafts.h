@@ -19,8 +19,8 @@ namespace journal {
 // ".ini".
 QString draftPath(const TDreamRecord &record);
 
-// Replaces the draft with the text; false when it could not be written, the
-// old draft then exactly as it was.
+// Replaces the draft with the text; false when it could not be written or
+// would be too large to be read back, the old draft then exactly as it was.
 bool writeDraft(const QString &path, const QString &text);
 
 // Removes the draft; true when it is gone (or was never there).

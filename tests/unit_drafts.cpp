@@ -97,6 +97,19 @@ TEST_F(DraftFolder, WriteFailsWhenTheFolderIsGoneAndRemoveCountsAMissingDraftAsG
     EXPECT_TRUE(journal::removeDraft(path));
 }
 
+TEST_F(DraftFolder, DraftTooLargeToBeReadBackIsNotWritten)
+{
+    const QString path = journal::draftPath(record(QStringLiteral("1")));
+    ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("older")));
+    // Line breaks grow by a byte each on the way to the file.
+    const QString text = QString(journal::kMaxTextBytes / 2 + 1, u'\n');
+    ASSERT_LE(text.size(), journal::kMaxTextBytes);
+    EXPECT_FALSE(journal::writeDraft(path, text));
+    EXPECT_EQ(unit::readBytes(path), QByteArray("older"));
+    EXPECT_TRUE(journal::writeDraft(path, text.chopped(1)));
+    EXPECT_EQ(journal::listDrafts(base()).size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Which drafts are offered back
 
