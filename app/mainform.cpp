@@ -5,6 +5,7 @@
 #include "journalstore.h"
 #include "messages.h"
 #include "profile.h"
+#include "programicon.h"
 #include "propform.h"
 #include "stamp.h"
 
@@ -90,6 +91,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
     setWindowTitle(QStringLiteral("Morvanta"));
 
     model = new RecordModel(this);
+    model->setDateSettings(settings, thisYear());
     List = new QTreeView;
     List->setObjectName(QStringLiteral("List"));
     List->setModel(model);
@@ -148,9 +150,9 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
 
     resize(558, 447);
     Splitter1->setSizes({177, 447});
-    setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    setWindowIcon(programIcon());
 
-    // FormCreate: the data folder is made once, beside the program.
+    // FormCreate: the data folder is made once, in the journal's folder.
     journal::makeDataFolder(BasePath);
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -263,7 +265,7 @@ bool TMainForm::event(QEvent *event)
         return true;
     case QEvent::LocaleChange:
         settings = DateSettings::fromSystem();
-        model->forgetDateKeys();
+        model->setDateSettings(settings, thisYear());
         break;
     default:
         break;
@@ -422,12 +424,7 @@ QString TMainForm::editorText() const
 
 void TMainForm::SortList()
 {
-    try {
-        model->sortRows(currentOrder(), settings, thisYear());
-    } catch (const AppError &e) {
-        // Only the sort stops; the command that asked for it goes on.
-        messages::showError(this, e.message());
-    }
+    model->sortRows(currentOrder(), settings, thisYear());
     auto *header = List->header();
     switch (currentOrder()) {
     case Order::ByTitle:
@@ -508,6 +505,10 @@ void TMainForm::PropItemClick()
     form.TitleEdit->setText(current.title);
     form.DateEdit->setText(current.date);
     form.selectAwareness(current.perception);
+    form.setDateCheck([this](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
     form.exec();
 
     // Whatever way the dialog closed, what it shows is stored.
@@ -613,7 +614,7 @@ void TMainForm::ByDateItemClick(QAction *sender)
 
 void TMainForm::N5Click()
 {
-    TAboutForm about(this);
+    TAboutForm about(BasePath, this);
     about.exec();
 }
 

@@ -79,6 +79,9 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
 
     Label2 = new QLabel(QStringLiteral("Дата:"), this);
     DateEdit = new QLineEdit(this);
+    DateHint = new QLabel(this);
+    DateHint->setWordWrap(true);
+    DateHint->setVisible(false);
     Label1 = new QLabel(QStringLiteral("Название:"), this);
     TitleEdit = new QLineEdit(this);
     Label3 = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
@@ -99,7 +102,7 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     const std::pair<QWidget *, const char *> names[] = {
         {Image1, "Image1"},     {Label1, "Label1"},     {Label2, "Label2"},
         {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},
-        {DateEdit, "DateEdit"}, {TitleEdit, "TitleEdit"},
+        {DateEdit, "DateEdit"}, {DateHint, "DateHint"}, {TitleEdit, "TitleEdit"},
         {PercList, "PercList"}, {Button1, "Button1"},
     };
     for (const auto &[widget, name] : names)
@@ -125,6 +128,7 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     dateColumn->setSpacing(captionGap);
     dateColumn->addWidget(Label2);
     dateColumn->addWidget(DateEdit);
+    dateColumn->addWidget(DateHint);
     dateRow->addLayout(dateColumn, 1);
     root->addLayout(dateRow);
 
@@ -157,6 +161,7 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     TitleEdit->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TPropForm::Button1Click);
+    connect(DateEdit, &QLineEdit::textChanged, this, &TPropForm::showDateHint);
 
     FormCreate();
 }
@@ -174,6 +179,29 @@ void TPropForm::selectAwareness(const QString &text)
     }
     if (row < PercList->count())
         PercList->setCurrentRow(row);
+}
+
+void TPropForm::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)
+{
+    dateReadable = std::move(readable);
+    DateHint->setText(hint);
+    showDateHint();
+}
+
+void TPropForm::showDateHint()
+{
+    const bool shown = dateReadable && !dateReadable(DateEdit->text());
+    if (shown == !DateHint->isHidden())
+        return;
+    // Once shown, the hint keeps its room, so that the dialog does not jump
+    // at every key while a date is being typed.
+    if (shown) {
+        QSizePolicy policy = DateHint->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        DateHint->setSizePolicy(policy);
+    }
+    DateHint->setVisible(shown);
+    DateEdit->setAccessibleDescription(shown ? DateHint->text() : QString());
 }
 
 QString TPropForm::selectedAwareness() const

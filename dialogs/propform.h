@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,6 +25,10 @@ public:
     void selectAwareness(const QString &text);
     QString selectedAwareness() const;
 
+    // While the date field holds a text that readable() refuses, hint shows
+    // under it. The text is never refused: what the user typed is kept.
+    void setDateCheck(std::function<bool(const QString &)> readable, const QString &hint);
+
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -41,6 +47,9 @@ private:
     void FormCreate();
     void Label5Click();
     void Button1Click();
+    void showDateHint();
 
     QString basePath;
+    std::function<bool(const QString &)> dateReadable;
+    QLabel *DateHint = nullptr;
 };

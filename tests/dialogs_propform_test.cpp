@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,31 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
 const QString kCreateHint = QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.");
+
+const QString kHint = QStringLiteral("Дата не распознана. Ожидается: 13.12.2026 03:27:44");
+
+// Stands in for the window's date reader: day, month and four-digit year.
+bool readable(const QString &text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+    return date.match(text).hasMatch();
+}
+
+// Replaces the date field's text as the user does: select all, type.
+void typeDate(TPropForm &form, const QString &text)
+{
+    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("DateEdit"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QLabel *dateHint(const TPropForm &form)
+{
+    return form.findChild<QLabel *>(QStringLiteral("DateHint"));
+}
 
 const QStringList kFiveLines = {
     QStringLiteral("1 - Обычный сон"),       QStringLiteral("2 - Яркий сон"),
@@ -65,6 +91,10 @@ private slots:
 
     void linkOpensListFile_data();
     void linkOpensListFile();
+
+    void dateHintFollowsTheText_data();
+    void dateHintFollowsTheText();
+    void dateHintKeepsItsRoom();
 
     void layoutFitsFont_data();
     void layoutFitsFont();
@@ -410,23 +440,98 @@ void PropFormTest::linkOpensListFile()
     QCOMPARE(options(form), before);
 }
 
+void PropFormTest::dateHintFollowsTheText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("readable") << QStringLiteral("13.12.2026") << QStringList() << false;
+    QTest::newRow("unreadable") << QStringLiteral("?") << QStringList() << true;
+    QTest::newRow("typed unreadable") << QStringLiteral("13.12.2026") << QStringList{QStringLiteral("9 декабря, утро")}
+                                      << true;
+    QTest::newRow("typed readable") << QStringLiteral("?") << QStringList{QStringLiteral("1.2.2026")} << false;
+    QTest::newRow("typed half way") << QStringLiteral("13.12.2026") << QStringList{QStringLiteral("1.2.")} << true;
+    QTest::newRow("emptied") << QStringLiteral("13.12.2026") << QStringList{QString()} << true;
+    QTest::newRow("wrong then right") << QStringLiteral("13.12.2026")
+                                      << QStringList{QStringLiteral("утро"), QStringLiteral("14.12.2026")} << false;
+}
+
+void PropFormTest::dateHintFollowsTheText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, shown);
+
+    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
+    form.DateEdit->setText(stored);
+    form.setDateCheck(readable, kHint);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(dateHint(form));
+    for (const QString &text : typed)
+        typeDate(form, text);
+
+    QCOMPARE(dateHint(form)->isVisible(), shown);
+    QCOMPARE(dateHint(form)->text(), kHint);
+    // Screen readers tell it with the field.
+    QCOMPARE(form.DateEdit->accessibleDescription(), shown ? kHint : QString());
+    QCOMPARE(layoutProblem(form), QString());
+    // The text is the user's, read or not, and Enter takes it.
+    const QString expected = typed.isEmpty() ? stored : typed.last();
+    QCOMPARE(form.DateEdit->text(), expected);
+    QTest::keyClick(form.DateEdit, Qt::Key_Return);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.DateEdit->text(), expected);
+}
+
+void PropFormTest::dateHintKeepsItsRoom()
+{
+    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
+    form.DateEdit->setText(QStringLiteral("13.12.2026"));
+    form.setDateCheck(readable, kHint);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize plain = form.size();
+
+    // The hint pushes the fields below it down, and then keeps its room while
+    // the date is typed, so that nothing jumps at every key.
+    typeDate(form, QStringLiteral("13"));
+    QTRY_VERIFY(form.size().height() > plain.height());
+    const QSize withHint = form.size();
+    QVERIFY(form.DateEdit->geometry().bottom() < dateHint(form)->geometry().top());
+    QVERIFY(dateHint(form)->geometry().bottom() < form.Label1->geometry().top());
+    typeDate(form, QStringLiteral("13.12.2026"));
+    QVERIFY(!dateHint(form)->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(form.size(), withHint);
+    QCOMPARE(layoutProblem(form), QString());
+}
+
 void PropFormTest::layoutFitsFont_data()
 {
     QTest::addColumn<qreal>("pointSize");
+    QTest::addColumn<bool>("dateHint");
 
-    QTest::newRow("small font") << 7.0;
-    QTest::newRow("usual font") << 9.0;
-    QTest::newRow("large font") << 16.0;
+    QTest::newRow("small font") << 7.0 << false;
+    QTest::newRow("usual font") << 9.0 << false;
+    QTest::newRow("large font") << 16.0 << false;
+    QTest::newRow("small font, date hint") << 7.0 << true;
+    QTest::newRow("large font, date hint") << 16.0 << true;
 }
 
 void PropFormTest::layoutFitsFont()
 {
     QFETCH(qreal, pointSize);
+    QFETCH(bool, dateHint);
 
     ScopedAppFont font(pointSize);
     TPropForm form(basePathWithList(QByteArray()));
+    if (dateHint)
+        form.setDateCheck([](const QString &) { return false; }, kHint);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(::dateHint(form)->isVisible(), dateHint);
 
     QCOMPARE(layoutProblem(form), QString());
     // However small the font, the list keeps the room of a dozen options,
