@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 namespace {
 
 // The program's own texts are Russian; Qt's few texts (a text box's context
@@ -24,6 +28,11 @@ void installQtTexts(QTranslator &texts)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_UNIX
+    // A file size limit must fail a write, which keeps the old file and the
+    // edit and says so, rather than end the program with the typed text.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Named before anything else: the per-user folder and --version use it.
     QCoreApplication::setApplicationName(QStringLiteral("Morvanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MORVANTA_VERSION));

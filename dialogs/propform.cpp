@@ -6,7 +6,6 @@
 #include "linklabel.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,6 +57,10 @@ protected:
         return flags;
     }
 };
+
+// What an option of the list is, beside a line of the awareness list.
+enum class Option { Listed, Stored, Fallback };
+constexpr int kRole = Qt::UserRole;
 
 } // namespace
 
@@ -168,17 +171,27 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
 
 void TPropForm::selectAwareness(const QString &text)
 {
+    // A second call replaces what the first one offered.
+    if (storedItem && storedItem->data(kRole).toInt() == int(Option::Stored))
+        delete PercList->takeItem(PercList->row(storedItem));
+    storedItem = nullptr;
+
     const QLocale locale;
     const QString wanted = locale.toLower(text);
-    int row = 0;
-    for (int i = 0; i < PercList->count(); ++i) {
-        if (locale.toLower(PercList->item(i)->text()) == wanted) {
-            row = i;
-            break;
-        }
+    for (int i = 0; i < PercList->count() && !storedItem; ++i) {
+        if (locale.toLower(PercList->item(i)->text()) == wanted)
+            storedItem = PercList->item(i);
     }
-    if (row < PercList->count())
-        PercList->setCurrentRow(row);
+    if (!storedItem) {
+        // A value typed by hand or kept from another list: the user sees it
+        // and it stays unless another option is chosen.
+        storedItem = new QListWidgetItem(text);
+        storedItem->setData(kRole, int(Option::Stored));
+        PercList->insertItem(0, storedItem);
+        PercList->updateGeometry();
+    }
+    stored = text;
+    PercList->setCurrentItem(storedItem);
 }
 
 void TPropForm::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)
@@ -210,6 +223,19 @@ QString TPropForm::selectedAwareness() const
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
+std::optional<QString> TPropForm::chosenAwareness() const
+{
+    const QList<QListWidgetItem *> selected = PercList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QListWidgetItem *chosen = selected.first();
+    if (chosen == storedItem)
+        return stored;
+    if (chosen->data(kRole).toInt() == int(Option::Fallback))
+        return std::nullopt;
+    return chosen->text();
+}
+
 void TPropForm::keyPressEvent(QKeyEvent *event)
 {
     // There is no cancel: the values shown are stored however the dialog
@@ -231,11 +257,14 @@ void TPropForm::FormCreate()
     } catch (...) {
         options.clear();
     }
-    if (options.isEmpty()) {
-        options = QStringList{QStringLiteral("Список не найден или пуст!"),
-                              QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
-    }
     PercList->addItems(options);
+    if (options.isEmpty()) {
+        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
+                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+            auto *item = new QListWidgetItem(line, PercList);
+            item->setData(kRole, int(Option::Fallback));
+        }
+    }
     PercList->updateGeometry();
     PercList->setCurrentRow(0);
 }
@@ -243,12 +272,9 @@ void TPropForm::FormCreate()
 void TPropForm::Label5Click()
 {
     const QString path = basePath + awareness::kFileName;
-    // An editor asked to open a missing file may refuse or open nothing.
-    if (!fs::nameTaken(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
+    // An editor asked to open a missing file may refuse or open nothing. An
+    // existing file, or anything else of that name, is left as it is.
+    (void)fs::createFileExclusively(path, {});
     launcher::open(QUrl::fromLocalFile(path));
 }
 

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
@@ -75,6 +77,8 @@ private slots:
     void selectAwareness();
     void fallbackOptions_data();
     void fallbackOptions();
+    void chosenAwareness_data();
+    void chosenAwareness();
     void listFileBytes_data();
     void listFileBytes();
 
@@ -138,23 +142,25 @@ void PropFormTest::offersListLinesInFileOrder()
 
     form.selectAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
     QCOMPARE(form.PercList->currentRow(), 2);
-    // The record takes the option's own letter case, not the one it had.
     QCOMPARE(form.selectedAwareness(), QStringLiteral("3 - Смутно осознанный"));
+    // Left as it is, the record keeps the letter case it had.
+    QCOMPARE(form.chosenAwareness(), std::optional(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ")));
 }
 
 void PropFormTest::selectAwareness_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("row"); // among the list's lines; -1: offered first, as one more option
 
     QTest::newRow("same text") << QStringLiteral("2 - Яркий сон") << 1;
     QTest::newRow("Cyrillic in another case") << QStringLiteral("2 - яРКИЙ СОН") << 1;
     QTest::newRow("Latin in another case") << QStringLiteral("5 - lucid") << 5;
     QTest::newRow("first of two equal options") << QStringLiteral("3 - Смутно Осознанный") << 2;
     QTest::newRow("the empty option") << QString() << 4;
-    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << 0;
-    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << 0;
-    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << 0;
+    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << -1;
+    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << -1;
+    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << -1;
+    QTest::newRow("markup is text") << QStringLiteral("<b>7</b> - свой") << -1;
 }
 
 void PropFormTest::selectAwareness()
@@ -172,10 +178,20 @@ void PropFormTest::selectAwareness()
     // Start away from the expected row so that a lookup that does nothing fails.
     form.PercList->setCurrentRow(3);
 
+    // An earlier value offered as an option of its own goes with the next one.
+    form.selectAwareness(QStringLiteral("9 - an earlier record's"));
     form.selectAwareness(stored);
     QCOMPARE(form.PercList->selectedItems().size(), 1);
-    QCOMPARE(form.PercList->currentRow(), row);
-    QCOMPARE(form.selectedAwareness(), lines.at(row));
+    if (row < 0) {
+        QCOMPARE(options(form), QStringList{stored} + lines);
+        QCOMPARE(form.PercList->currentRow(), 0);
+        QCOMPARE(form.selectedAwareness(), stored);
+    } else {
+        QCOMPARE(options(form), lines);
+        QCOMPARE(form.PercList->currentRow(), row);
+        QCOMPARE(form.selectedAwareness(), lines.at(row));
+    }
+    QCOMPARE(form.chosenAwareness(), std::optional(stored));
 }
 
 void PropFormTest::fallbackOptions_data()
@@ -203,10 +219,58 @@ void PropFormTest::fallbackOptions()
 
     QCOMPARE(options(form), (QStringList{kNotFound, kCreateHint}));
     QCOMPARE(form.selectedAwareness(), kNotFound);
-    form.selectAwareness(QStringLiteral("3 - Смутно осознанный"));
-    QCOMPARE(form.selectedAwareness(), kNotFound);
-    form.selectAwareness(kCreateHint.toUpper());
-    QCOMPARE(form.selectedAwareness(), kCreateHint);
+    // The two lines only say that the list is missing: never an awareness.
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+    form.PercList->setCurrentRow(1);
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+}
+
+void PropFormTest::chosenAwareness_data()
+{
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<std::optional<QString>>("stored"); // nullopt: the record has none
+    QTest::addColumn<QList<int>>("keys");               // pressed in the list
+    QTest::addColumn<std::optional<QString>>("chosen");
+
+    const std::optional<QString> none;
+    const auto text = [](const QString &t) { return std::optional(t); };
+    const QString other = QStringLiteral("7 - свой уровень");
+    const QString upper = kFiveLines.at(1).toUpper();
+    const QList<int> unchanged;
+    const QList<int> down = {Qt::Key_Down};
+
+    QTest::newRow("no awareness yet: the first option") << true << none << unchanged << text(kFiveLines.at(0));
+    QTest::newRow("no awareness yet, no list: nothing") << false << none << unchanged << none;
+    QTest::newRow("other case, left") << true << text(upper) << unchanged << text(upper);
+    QTest::newRow("other case, another chosen") << true << text(upper) << down << text(kFiveLines.at(2));
+    QTest::newRow("other case, chosen again") << true << text(upper) << QList<int>{Qt::Key_Down, Qt::Key_Up}
+                                              << text(upper);
+    QTest::newRow("not in the list, left") << true << text(other) << unchanged << text(other);
+    QTest::newRow("not in the list, another chosen") << true << text(other) << down << text(kFiveLines.at(0));
+    QTest::newRow("no list, value left") << false << text(other) << unchanged << text(other);
+    QTest::newRow("no list, a missing-list line chosen") << false << text(other) << down << none;
+    QTest::newRow("no list, value of a missing-list line") << false << text(kNotFound.toUpper()) << unchanged
+                                                            << text(kNotFound.toUpper());
+}
+
+void PropFormTest::chosenAwareness()
+{
+    QFETCH(bool, withList);
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QList<int>, keys);
+    QFETCH(std::optional<QString>, chosen);
+
+    TPropForm form(basePathWithList(withList ? kFiveLines.join(u'\n').toUtf8() : QByteArray()));
+    if (stored)
+        form.selectAwareness(*stored);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.PercList->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(form.PercList, Qt::Key(key));
+    QTest::keyClick(form.PercList, Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.chosenAwareness(), chosen);
 }
 
 void PropFormTest::listFileBytes_data()
@@ -435,6 +499,9 @@ void PropFormTest::linkOpensListFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes.isNull() ? QByteArray("") : bytes);
+    // The list is the user's own, as private as the journal when made here.
+    if (bytes.isNull())
+        QCOMPARE(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     // The editor runs on its own; the dialog stays as it was.
     QVERIFY(form.isVisible());
     QCOMPARE(options(form), before);
