@@ -34,6 +34,8 @@ bool writeDraft(const QString &path, const QString &text)
 
 bool removeDraft(const QString &path)
 {
+    // A write killed halfway leaves a copy of the private text behind.
+    fs::removeTemporaryFilesOf(path);
     return fs::removeFile(path) != fs::RemoveResult::Failed;
 }
 

@@ -23,7 +23,8 @@ QString draftPath(const TDreamRecord &record);
 // would be too large to be read back, the old draft then exactly as it was.
 bool writeDraft(const QString &path, const QString &text);
 
-// Removes the draft; true when it is gone (or was never there).
+// Removes the draft and what a killed write of it left behind; true when
+// the draft is gone (or was never there).
 bool removeDraft(const QString &path);
 
 struct Draft

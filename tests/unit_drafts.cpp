@@ -87,13 +87,16 @@ TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
     EXPECT_EQ(unit::entryNames(data()), QStringList{QStringLiteral("45001,5.draft")});
 }
 
-TEST_F(DraftFolder, WriteFailsWhenTheFolderIsGoneAndRemoveCountsAMissingDraftAsGone)
+TEST_F(DraftFolder, RemovingTakesWhatKilledWritesLeftAndCountsAMissingDraftAsGone)
 {
     EXPECT_FALSE(journal::writeDraft(dir.path() + QStringLiteral("/gone/1.draft"), QStringLiteral("x")));
     const QString path = journal::draftPath(record(QStringLiteral("1")));
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("x")));
+    // What a write killed before its rename leaves, and a neighbour's.
+    unit::writeBytes(data() + QStringLiteral(".morvanta-a1b2c3d4-1.draft.tmp"), "private");
+    unit::writeBytes(data() + QStringLiteral(".morvanta-a1b2c3d4-1.txt.tmp"), "other");
     EXPECT_TRUE(journal::removeDraft(path));
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(unit::entryNames(data()), QStringList{QStringLiteral(".morvanta-a1b2c3d4-1.txt.tmp")});
     EXPECT_TRUE(journal::removeDraft(path));
 }
 
