@@ -26,24 +26,11 @@
 
 namespace {
 
-template<typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
+using unit::rowName;
 
-// A program folder with its data folder.
-class DraftFolder : public ::testing::Test
+class DraftFolder : public unit::JournalFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        unit::makeFolder(data());
-    }
-
-    QString base() const { return dir.path() + u'/'; }
-    QString data() const { return dir.path() + QStringLiteral("/Data/"); }
     TDreamRecord record(const QString &stamp) const { return journal::recordPaths(base(), stamp); }
 
     std::vector<QString> offeredNames() const
@@ -53,8 +40,6 @@ protected:
             names.push_back(d.path.mid(data().size()));
         return names;
     }
-
-    QTemporaryDir dir;
 };
 
 // ---------------------------------------------------------------------------

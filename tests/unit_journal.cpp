@@ -19,27 +19,8 @@
 
 namespace {
 
-template<typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
-
-// A program folder with its data folder.
-class JournalTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        unit::makeFolder(data());
-    }
-
-    QString base() const { return dir.path() + u'/'; }
-    QString data() const { return dir.path() + QStringLiteral("/Data/"); }
-
-    QTemporaryDir dir;
-};
+using unit::rowName;
+using JournalTest = unit::JournalFolderTest;
 
 // ---------------------------------------------------------------------------
 // Listing
