@@ -13,17 +13,17 @@ DraftKeeper::DraftKeeper(DraftWriter &writer, TextSource currentText, QObject *p
     connect(&writer, &DraftWriter::written, this, &DraftKeeper::onWritten);
 }
 
-void DraftKeeper::begin(const QString &draftPath)
+void DraftKeeper::begin(const fs::FilePath &draftPath)
 {
     timer.stop();
     path = draftPath;
     ticketAtBegin = lastTicket;
     changed = false;
-    supersededPath.clear();
+    supersededPath = fs::FilePath();
     setFailing(false);
 }
 
-void DraftKeeper::beginFromDraft(const QString &draftPath, const QString &recoveredPath)
+void DraftKeeper::beginFromDraft(const fs::FilePath &draftPath, const fs::FilePath &recoveredPath)
 {
     begin(draftPath);
     if (recoveredPath == draftPath)
@@ -54,8 +54,8 @@ bool DraftKeeper::discard()
 {
     timer.stop();
     changed = false;
-    const QString old = std::exchange(path, QString());
-    const QString superseded = std::exchange(supersededPath, QString());
+    const fs::FilePath old = std::exchange(path, fs::FilePath());
+    const fs::FilePath superseded = std::exchange(supersededPath, fs::FilePath());
     setFailing(false);
     const bool supersededGone = superseded.isEmpty() || writer.remove(superseded);
     return (old.isEmpty() || writer.remove(old)) && supersededGone;
@@ -65,8 +65,8 @@ void DraftKeeper::stop()
 {
     writeNow();
     timer.stop();
-    path.clear();
-    supersededPath.clear();
+    path = fs::FilePath();
+    supersededPath = fs::FilePath();
 }
 
 void DraftKeeper::writeDue()
@@ -78,13 +78,13 @@ void DraftKeeper::writeDue()
     lastTicket = writer.write(path, currentText());
 }
 
-void DraftKeeper::onWritten(const QString &writtenPath, bool ok, quint64 ticket)
+void DraftKeeper::onWritten(const fs::FilePath &writtenPath, bool ok, quint64 ticket)
 {
     if (writtenPath != path || ticket <= ticketAtBegin)
         return;
     setFailing(!ok);
     if (ok && !supersededPath.isEmpty())
-        writer.remove(std::exchange(supersededPath, QString()));
+        writer.remove(std::exchange(supersededPath, fs::FilePath()));
     // The draft still lacks what failed to go in: try again after the same
     // wait, until it succeeds or the edit ends.
     if (!ok) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -29,12 +31,12 @@ public:
     void setDelay(int milliseconds) { timer.setInterval(milliseconds); }
 
     // An edit begins; its draft is at path.
-    void begin(const QString &path);
+    void begin(const fs::FilePath &path);
     // An edit begins on the text of a recovered draft. When that draft is
     // not the edit's own (its record was gone and the text went to a new
     // one), the text goes to the new draft at once, and the old draft is
     // removed once the new one is written.
-    void beginFromDraft(const QString &path, const QString &recoveredPath);
+    void beginFromDraft(const fs::FilePath &path, const fs::FilePath &recoveredPath);
     void noteChange();
     // Writes the changes the draft does not hold yet without waiting.
     void writeNow();
@@ -54,14 +56,14 @@ signals:
 
 private:
     void writeDue();
-    void onWritten(const QString &writtenPath, bool ok, quint64 ticket);
+    void onWritten(const fs::FilePath &writtenPath, bool ok, quint64 ticket);
     void setFailing(bool value);
 
     DraftWriter &writer;
     TextSource currentText;
     QTimer timer;
-    QString path;
-    QString supersededPath; // a recovered draft the edit's own replaces
+    fs::FilePath path;
+    fs::FilePath supersededPath; // a recovered draft the edit's own replaces
     // Outcomes of writes handed over before the edit began belong to an
     // earlier edit, even of the same record.
     quint64 lastTicket = 0;

@@ -1,7 +1,7 @@
 #include "drafts.h"
 
 #include "filesystem.h"
-#include "journalstore.h"
+#include "recordtext.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,22 +17,27 @@ const QLatin1String kSettingsSuffix(".ini");
 
 } // namespace
 
-QString draftPath(const TDreamRecord &record)
+fs::FilePath draftPath(const RecordFiles &record)
 {
-    return record.IniPath().chopped(kSettingsSuffix.size()) + kDraftSuffix;
+    // The settings file's name as its bytes, so that a name that is not
+    // UTF-8 keeps its draft beside it.
+    QByteArray path = record.settingsPath().native();
+    path.chop(kSettingsSuffix.size());
+    path.append(kDraftSuffix.data(), kDraftSuffix.size());
+    return fs::FilePath::fromNative(std::move(path));
 }
 
-bool writeDraft(const QString &path, const QString &text)
+bool writeDraft(const fs::FilePath &path, const QString &text)
 {
-    const QByteArray bytes = bytesFromText(text);
+    const QByteArray bytes = store::bytesFromText(text);
     // A draft too large to be read back could never be offered: better
     // reported as not kept than kept in vain.
-    if (bytes.size() > kMaxTextBytes)
+    if (bytes.size() > store::kMaxTextBytes)
         return false;
     return fs::writeFileAtomically(path, bytes) == fs::WriteResult::Ok;
 }
 
-bool removeDraft(const QString &path)
+bool removeDraft(const fs::FilePath &path)
 {
     // A write killed halfway leaves a copy of the private text behind.
     fs::removeTemporaryFilesOf(path);
@@ -42,7 +47,7 @@ bool removeDraft(const QString &path)
 std::vector<Draft> listDrafts(const QString &basePath)
 {
     std::vector<Draft> drafts;
-    const QString folder = dataFolder(basePath);
+    const QString folder = basePath + QLatin1String("Data/");
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -54,32 +59,34 @@ std::vector<Draft> listDrafts(const QString &basePath)
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink() || !info.isFile())
             continue;
-        const fs::ReadResult file = fs::readRegularFile(it.filePath(), kMaxTextBytes);
+        const fs::FilePath path(it.filePath());
+        const fs::ReadResult file = fs::readRegularFile(path, store::kMaxTextBytes);
         if (file.status != fs::ReadStatus::Ok)
             continue;
         const QString stamp = name.chopped(kDraftSuffix.size());
-        drafts.push_back({it.filePath(), recordPaths(basePath, stamp), textFromBytes(file.bytes),
+        drafts.push_back({path, RecordFiles(fs::FilePath(folder), (stamp + kSettingsSuffix).toUtf8()),
+                          store::textFromBytes(file.bytes),
                           info.lastModified()});
     }
     std::sort(drafts.begin(), drafts.end(), [](const Draft &a, const Draft &b) {
         if (a.written != b.written)
             return a.written > b.written;
-        return a.path > b.path;
+        return a.path.native() > b.path.native();
     });
     return drafts;
 }
 
 DraftState draftState(const Draft &draft)
 {
-    if (!fs::nameTaken(draft.record.IniPath()))
+    if (!fs::nameTaken(draft.record.settingsPath()))
         return DraftState::ForDeletedRecord;
-    const TextRead saved = readText(draft.record.TextPath());
+    const store::TextRead saved = store::readText(draft.record.textPath());
     switch (saved.status) {
-    case TextStatus::Ok:
+    case store::TextStatus::Ok:
         return saved.text == draft.text ? DraftState::SameAsSaved : DraftState::ForRecord;
-    case TextStatus::Missing:
+    case store::TextStatus::Missing:
         return draft.text.isEmpty() ? DraftState::SameAsSaved : DraftState::ForRecord;
-    case TextStatus::Unreadable:
+    case store::TextStatus::Unreadable:
         break;
     }
     return DraftState::ForRecord;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "filesystem.h"
+#include "recordfiles.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,20 +18,20 @@ namespace journal {
 
 // The draft of a record: its settings file's name with ".draft" in place of
 // ".ini".
-QString draftPath(const TDreamRecord &record);
+fs::FilePath draftPath(const RecordFiles &record);
 
 // Replaces the draft with the text; false when it could not be written or
 // would be too large to be read back, the old draft then exactly as it was.
-bool writeDraft(const QString &path, const QString &text);
+bool writeDraft(const fs::FilePath &path, const QString &text);
 
 // Removes the draft and what a killed write of it left behind; true when
 // the draft is gone (or was never there).
-bool removeDraft(const QString &path);
+bool removeDraft(const fs::FilePath &path);
 
 struct Draft
 {
-    QString path;
-    TDreamRecord record; // the record the draft belongs to, which may be gone
+    fs::FilePath path;
+    RecordFiles record; // the record the draft belongs to, which may be gone
     QString text;        // line breaks as '\n'
     QDateTime written;
 };

@@ -25,7 +25,7 @@ DraftWriter::~DraftWriter()
     worker.join();
 }
 
-quint64 DraftWriter::write(const QString &path, const QString &text)
+quint64 DraftWriter::write(const fs::FilePath &path, const QString &text)
 {
     quint64 ticket = 0;
     {
@@ -44,7 +44,7 @@ quint64 DraftWriter::write(const QString &path, const QString &text)
     return ticket;
 }
 
-bool DraftWriter::remove(const QString &path)
+bool DraftWriter::remove(const fs::FilePath &path)
 {
     std::unique_lock<std::mutex> guard(lock);
     std::erase_if(waiting, [&](const Job &job) { return job.path == path; });
@@ -85,7 +85,7 @@ void DraftWriter::run()
 
         guard.lock();
         writing = false;
-        writingPath.clear();
+        writingPath = fs::FilePath();
         settled.notify_all();
     }
 }

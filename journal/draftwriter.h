@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,7 +22,7 @@ class DraftWriter : public QObject
 public:
     // Writes the text to the path, true on success; runs on the writer's
     // thread.
-    using WriteFunction = std::function<bool(const QString &path, const QString &text)>;
+    using WriteFunction = std::function<bool(const fs::FilePath &path, const QString &text)>;
 
     explicit DraftWriter(QObject *parent = nullptr);
     explicit DraftWriter(WriteFunction write, QObject *parent = nullptr);
@@ -30,11 +32,11 @@ public:
 
     // Hands the text over and returns the write's ticket, which its
     // written() carries; tickets grow with every call.
-    quint64 write(const QString &path, const QString &text);
+    quint64 write(const fs::FilePath &path, const QString &text);
 
     // Removes the draft once no write of it is waiting or under way, so a
     // write handed over earlier cannot bring it back. True when it is gone.
-    bool remove(const QString &path);
+    bool remove(const fs::FilePath &path);
 
     // Blocks until every draft handed over is written, or the time is up;
     // true when nothing is left.
@@ -44,12 +46,12 @@ signals:
     // Every write's outcome, in the order the writes ran, on the thread this
     // object lives in. A text that replaced a waiting one carries the newer
     // ticket.
-    void written(const QString &path, bool ok, quint64 ticket);
+    void written(const fs::FilePath &path, bool ok, quint64 ticket);
 
 private:
     struct Job
     {
-        QString path;
+        fs::FilePath path;
         QString text;
         quint64 ticket;
     };
@@ -61,7 +63,7 @@ private:
     std::condition_variable wake;   // a job came, or the writer is to end
     std::condition_variable settled; // a job finished
     std::vector<Job> waiting;
-    QString writingPath;
+    fs::FilePath writingPath;
     bool writing = false;
     bool ending = false;
     quint64 lastTicket = 0;

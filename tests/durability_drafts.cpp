@@ -4,7 +4,7 @@
 // everything typed up to the draft delay before the kill.
 
 #include "draft_typing.h"
-#include "journalstore.h"
+#include "recordtext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ TEST_P(DraftCrashLoop, KilledTypistLeavesAWholeDraftThatIsAtMostTheDelayBehind)
     const Scenario &s = GetParam();
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    const QString data = journal::dataFolder(base.path() + u'/');
+    const QString data = base.path() + QStringLiteral("/Data/");
     ASSERT_TRUE(QDir().mkpath(data));
     const QString draft = data + QStringLiteral("45000,5123.draft");
 
@@ -160,9 +160,9 @@ TEST_P(DraftCrashLoop, KilledTypistLeavesAWholeDraftThatIsAtMostTheDelayBehind)
         qsizetype held = -1; // keys the draft holds; -1: no draft
         if (exists) {
             ++found;
-            const qsizetype size = journal::textFromBytes(bytes).size();
+            const qsizetype size = store::textFromBytes(bytes).size();
             if (size < s.initial || size > script.size()
-                || bytes != journal::bytesFromText(script.left(size))) {
+                || bytes != store::bytesFromText(script.left(size))) {
                 ++cut;
                 ADD_FAILURE() << "trial " << trials << ": the draft holds " << bytes.size()
                               << " bytes that are not the text at any moment";

@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const QString path = QFile::decodeName(argv[1]);
+    const fs::FilePath path = fs::FilePath::fromNative(QByteArray(argv[1]));
     const int delay = std::atoi(argv[2]);
     const int period = std::atoi(argv[3]);
     const qsizetype initial = std::atoll(argv[4]);

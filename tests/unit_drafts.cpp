@@ -4,7 +4,7 @@
 #include "draftkeeper.h"
 #include "drafts.h"
 #include "draftwriter.h"
-#include "journalstore.h"
+#include "journal.h"
 #include "unit_support.h"
 
 #include <QCoreApplication>
@@ -31,13 +31,13 @@ using unit::rowName;
 class DraftFolder : public unit::JournalFolderTest
 {
 protected:
-    TDreamRecord record(const QString &stamp) const { return journal::recordPaths(base(), stamp); }
+    RecordFiles record(const QString &stamp) const { return journal::Journal(base()).recordFiles(stamp); }
 
     std::vector<QString> offeredNames() const
     {
         std::vector<QString> names;
         for (const journal::Draft &d : journal::listDrafts(base()))
-            names.push_back(d.path.mid(data().size()));
+            names.push_back(d.path.toString().mid(data().size()));
         return names;
     }
 };
@@ -49,7 +49,7 @@ TEST_F(DraftFolder, DraftLiesBesideItsRecordUnderTheSameStamp)
 {
     for (const QString &stamp : {QStringLiteral("45001,5123"), QStringLiteral("45001.5123"),
                                 QStringLiteral("noteXXXXXX"), QStringLiteral("сон 2")})
-        EXPECT_EQ(journal::draftPath(record(stamp)), data() + stamp + QStringLiteral(".draft"));
+        EXPECT_EQ(journal::draftPath(record(stamp)), fs::FilePath(data() + stamp + QStringLiteral(".draft")));
 }
 
 TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
@@ -60,13 +60,13 @@ TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
         QString(QChar(0xFEFF)) + QStringLiteral("starts with a byte order mark"),
         QString(),
     };
-    const QString path = journal::draftPath(record(QStringLiteral("45001,5")));
+    const QString path = journal::draftPath(record(QStringLiteral("45001,5"))).toString();
     for (const QString &text : texts) {
         ASSERT_TRUE(journal::writeDraft(path, text));
-        EXPECT_EQ(unit::readBytes(path), journal::bytesFromText(text));
+        EXPECT_EQ(unit::readBytes(path), store::bytesFromText(text));
         const std::vector<journal::Draft> drafts = journal::listDrafts(base());
         ASSERT_EQ(drafts.size(), 1u);
-        EXPECT_EQ(drafts[0].text, journal::textFromBytes(journal::bytesFromText(text)));
+        EXPECT_EQ(drafts[0].text, store::textFromBytes(store::bytesFromText(text)));
         EXPECT_EQ(drafts[0].record, record(QStringLiteral("45001,5")));
     }
     EXPECT_EQ(unit::entryNames(data()), QStringList{QStringLiteral("45001,5.draft")});
@@ -75,7 +75,7 @@ TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
 TEST_F(DraftFolder, RemovingTakesWhatKilledWritesLeftAndCountsAMissingDraftAsGone)
 {
     EXPECT_FALSE(journal::writeDraft(dir.path() + QStringLiteral("/gone/1.draft"), QStringLiteral("x")));
-    const QString path = journal::draftPath(record(QStringLiteral("1")));
+    const QString path = journal::draftPath(record(QStringLiteral("1"))).toString();
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("x")));
     // What a write killed before its rename leaves, and a neighbour's.
     unit::writeBytes(data() + QStringLiteral(".morvanta-a1b2c3d4-1.draft.tmp"), "private");
@@ -87,11 +87,11 @@ TEST_F(DraftFolder, RemovingTakesWhatKilledWritesLeftAndCountsAMissingDraftAsGon
 
 TEST_F(DraftFolder, DraftTooLargeToBeReadBackIsNotWritten)
 {
-    const QString path = journal::draftPath(record(QStringLiteral("1")));
+    const QString path = journal::draftPath(record(QStringLiteral("1"))).toString();
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("older")));
     // Line breaks grow by a byte each on the way to the file.
-    const QString text = QString(journal::kMaxTextBytes / 2 + 1, u'\n');
-    ASSERT_LE(text.size(), journal::kMaxTextBytes);
+    const QString text = QString(store::kMaxTextBytes / 2 + 1, u'\n');
+    ASSERT_LE(text.size(), store::kMaxTextBytes);
     EXPECT_FALSE(journal::writeDraft(path, text));
     EXPECT_EQ(unit::readBytes(path), QByteArray("older"));
     EXPECT_TRUE(journal::writeDraft(path, text.chopped(1)));
@@ -126,7 +126,7 @@ const OfferRow kOfferRows[] = {
     {"DanglingLink", [](const QString &d, const QString &o) { unit::makeSymlink(o + "/none", d + "7.draft"); },
      false},
     {"LargerThanATextMayBe",
-     [](const QString &d, const QString &) { unit::makeSparseFile(d + "7.draft", journal::kMaxTextBytes + 1); },
+     [](const QString &d, const QString &) { unit::makeSparseFile(d + "7.draft", store::kMaxTextBytes + 1); },
      false},
     {"OtherCase", [](const QString &d, const QString &) { unit::writeBytes(d + "7.DRAFT", "text"); }, false},
     {"WriterLeftover", [](const QString &d, const QString &) { unit::writeBytes(d + "7.draft.Ab12Cd", "te"); },
@@ -189,9 +189,9 @@ TEST_F(DraftFolder, RecordListingNeverShowsDrafts)
     ASSERT_TRUE(journal::writeDraft(journal::draftPath(record(QStringLiteral("2"))), QStringLiteral("lost")));
     unit::writeBytes(data() + "3.ini.draft", "odd");
 
-    const std::vector<journal::ListedRecord> listed = journal::listRecords(base());
+    const std::vector<store::ListedRecord> listed = journal::Journal(base()).list();
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].record, record(QStringLiteral("1")));
+    EXPECT_EQ(listed[0].files, record(QStringLiteral("1")));
     EXPECT_EQ(listed[0].title, QStringLiteral("one"));
 }
 
@@ -225,11 +225,11 @@ const StateRow kStateRows[] = {
 TEST_P(State, DraftIsComparedWithTheSavedRecord)
 {
     const StateRow &row = GetParam();
-    const TDreamRecord r = record(QStringLiteral("45001,5"));
+    const RecordFiles r = record(QStringLiteral("45001,5"));
     if (row.settings)
-        unit::writeBytes(r.IniPath(), row.settings);
+        unit::writeBytes(r.settingsPath().toString(), row.settings);
     if (row.savedText)
-        unit::writeBytes(r.TextPath(), row.savedText);
+        unit::writeBytes(r.textPath().toString(), row.savedText);
     ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), row.draft));
 
     const std::vector<journal::Draft> drafts = journal::listDrafts(base());
@@ -241,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Records, State, ::testing::ValuesIn(kStateRows), rowNam
 
 TEST_F(DraftFolder, UnreadableSavedTextNeverCountsAsEqual)
 {
-    const TDreamRecord r = record(QStringLiteral("1"));
-    unit::writeBytes(r.IniPath(), "[Dream]\r\n");
-    unit::makeFifo(r.TextPath());
+    const RecordFiles r = record(QStringLiteral("1"));
+    unit::writeBytes(r.settingsPath().toString(), "[Dream]\r\n");
+    unit::makeFifo(r.textPath().toString());
     ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), QString()));
     const std::vector<journal::Draft> drafts = journal::listDrafts(base());
     ASSERT_EQ(drafts.size(), 1u);
@@ -313,17 +313,17 @@ TEST_P(Recovery, EachDraftIsOfferedOnceUntilOneIsTaken)
     QStringList asked;
     const std::optional<journal::Draft> taken =
         journal::offerDrafts(base(), [&](const journal::Draft &d, journal::DraftState state) {
-            const QString stamp = QFileInfo(d.path).completeBaseName();
+            const QString stamp = QFileInfo(d.path.toString()).completeBaseName();
             asked << stamp + (state == journal::DraftState::ForRecord ? QStringLiteral(" record")
                                                                       : QStringLiteral(" deleted"));
             return asked.size() <= row.answers.size() && row.answers[asked.size() - 1] == QStringLiteral("yes");
         });
 
     EXPECT_EQ(asked, row.asked);
-    EXPECT_EQ(taken ? QFileInfo(taken->path).completeBaseName() : QString(), row.taken);
+    EXPECT_EQ(taken ? QFileInfo(taken->path.toString()).completeBaseName() : QString(), row.taken);
     if (taken) {
         EXPECT_EQ(taken->record, record(row.taken));
-        EXPECT_EQ(taken->text, journal::textFromBytes(unit::readBytes(taken->path)));
+        EXPECT_EQ(taken->text, store::textFromBytes(unit::readBytes(taken->path.toString())));
     }
     EXPECT_EQ(unit::entryNames(data()), row.remaining);
 }
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, Recovery, ::testing::ValuesIn(kRecoveryRows), 
 class HeldWrites
 {
 public:
-    bool write(const QString &path, const QString &text)
+    bool write(const fs::FilePath &path, const QString &text)
     {
         std::unique_lock<std::mutex> guard(lock);
         texts.push_back(text);
@@ -350,7 +350,7 @@ public:
 
     DraftWriter::WriteFunction function()
     {
-        return [this](const QString &path, const QString &text) { return write(path, text); };
+        return [this](const fs::FilePath &path, const QString &text) { return write(path, text); };
     }
 
     void hold()
@@ -396,8 +396,10 @@ TEST_F(DraftFolder, WriterReportsEveryOutcomeOnItsOwnThread)
     writer.write(good, QStringLiteral("сон\n"));
     writer.write(bad, QStringLiteral("x"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, 10000));
-    EXPECT_EQ(spy.at(0).mid(0, 2), (QVariantList{good, true}));
-    EXPECT_EQ(spy.at(1).mid(0, 2), (QVariantList{bad, false}));
+    EXPECT_EQ(spy.at(0).at(0).value<fs::FilePath>(), fs::FilePath(good));
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    EXPECT_EQ(spy.at(1).at(0).value<fs::FilePath>(), fs::FilePath(bad));
+    EXPECT_FALSE(spy.at(1).at(1).toBool());
     EXPECT_LT(spy.at(0).at(2).toULongLong(), spy.at(1).at(2).toULongLong());
     EXPECT_EQ(unit::readBytes(good), QByteArray("сон\r\n"));
 }
