@@ -10,7 +10,7 @@ foreach(area startup orders text locale drafts)
     qt_add_executable(window_${area}_test window_${area}.cpp)
     target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 endforeach()
-foreach(area startup orders text)
+foreach(area startup orders text drafts)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"
