@@ -42,6 +42,16 @@ QStringList draftsIn(const ProgramFolder &folder)
     return found;
 }
 
+// The window on the folder with one record, "Полёт", in edit mode.
+std::unique_ptr<MainWindow> editFlight(const ProgramFolder &folder)
+{
+    folder.writeRecord(kStamp, flight(), QByteArray("Сон\r\n"));
+    auto w = openWindow(folder);
+    if (w)
+        pressKey(Qt::Key_F2);
+    return w;
+}
+
 } // namespace
 
 class TestWindowDrafts : public QObject
@@ -163,11 +173,8 @@ void TestWindowDrafts::endOfEditRemovesDraft()
     QFETCH(QByteArray, textAfter);
 
     ProgramFolder folder;
-    folder.writeRecord(kStamp, flight(), QByteArray("Сон\r\n"));
-    auto w = openWindow(folder);
-    QVERIFY(w);
-    pressKey(Qt::Key_F2);
-    QVERIFY(w->isEditing());
+    auto w = editFlight(folder);
+    QVERIFY(w && w->isEditing());
     textPane(*w)->moveCursor(QTextCursor::End);
     typeText(QStringLiteral("потом"));
     // Esc hides the window, and the draft is written at once.
@@ -199,11 +206,8 @@ void TestWindowDrafts::endOfEditRemovesDraft()
 void TestWindowDrafts::fullDiskNeverInterruptsTyping()
 {
     ProgramFolder folder;
-    folder.writeRecord(kStamp, flight(), QByteArray("Сон\r\n"));
-    auto w = openWindow(folder);
-    QVERIFY(w);
-    pressKey(Qt::Key_F2);
-    QVERIFY(w->isEditing());
+    auto w = editFlight(folder);
+    QVERIFY(w && w->isEditing());
 
     // A file size limit makes every write a short one, as a full disk does.
     rlimit old{};
