@@ -6,35 +6,31 @@ PropertiesEdit PropertiesEdit::begin(const TDreamRecord &record)
 {
     PropertiesEdit edit;
     edit.files = record;
-    edit.start = readStoredFields(record.IniPath());
+    edit.read = readStoredFields(record.IniPath());
     return edit;
 }
 
-PropertiesEdit::Conflict PropertiesEdit::conflict() const
+PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answers &answers)
 {
+    if (changes.isEmpty())
+        return Outcome::Unchanged;
     const StoredFields now = readStoredFields(files.IniPath());
     if (!now.exists)
-        return Conflict::RecordDeleted;
-    return now.sameValues(start) ? Conflict::None : Conflict::FieldsChanged;
-}
-
-PropertiesEdit::Outcome PropertiesEdit::save(const QString &title, const QString &awareness, const QString &date,
-                                             const Answers &answers)
-{
-    switch (conflict()) {
-    case Conflict::None:
-        break;
-    case Conflict::FieldsChanged:
-        if (!answers.overwriteChangedFields())
-            return Outcome::NotSaved;
-        break;
-    case Conflict::RecordDeleted:
         return Outcome::RecordDeleted;
-    }
+    const bool overwrites = now.readable != read.readable
+        || (changes.title && now.rawTitle != read.rawTitle)
+        || (changes.awareness && now.rawAwareness != read.rawAwareness)
+        || (changes.date && now.rawDate != read.rawDate);
+    if (overwrites && !answers.overwriteChangedFields())
+        return Outcome::NotSaved;
+
     const QString ini = files.IniPath();
-    profile::writeField(ini, QStringLiteral("Title"), title);
-    profile::writeField(ini, QStringLiteral("Date"), date);
-    profile::writeField(ini, QStringLiteral("Perception"), awareness);
-    start = readStoredFields(ini);
+    if (changes.title)
+        profile::writeField(ini, QStringLiteral("Title"), *changes.title);
+    if (changes.date)
+        profile::writeField(ini, QStringLiteral("Date"), *changes.date);
+    if (changes.awareness)
+        profile::writeField(ini, QStringLiteral("Perception"), *changes.awareness);
+    read = readStoredFields(ini);
     return Outcome::Saved;
 }

@@ -3,17 +3,27 @@
 #include "dreamrecord.h"
 #include "storedfields.h"
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 // The properties dialog's edit of one record's settings: the fields as the
 // settings file held them when the dialog opened, so that its write never
-// replaces fields another copy of the program changed meanwhile without a
+// replaces a field another copy of the program changed meanwhile without a
 // question.
 class PropertiesEdit
 {
 public:
-    enum class Conflict { None, FieldsChanged, RecordDeleted };
-    enum class Outcome { Saved, NotSaved, RecordDeleted };
+    enum class Outcome { Saved, Unchanged, NotSaved, RecordDeleted };
+
+    // The fields the user changed; the others are not written at all.
+    struct Changes
+    {
+        std::optional<QString> title, awareness, date;
+
+        bool isEmpty() const { return !title && !awareness && !date; }
+    };
 
     struct Answers
     {
@@ -27,17 +37,18 @@ public:
     static PropertiesEdit begin(const TDreamRecord &record);
 
     const TDreamRecord &record() const { return files; }
-    const StoredFields &fieldsAtStart() const { return start; }
+    // The fields as read at begin(), and after save() as they stand then.
+    const StoredFields &fields() const { return read; }
 
-    Conflict conflict() const;
-
-    // Writes the three fields, asking first when another program changed
-    // them since begin(). A record deleted meanwhile is not written at all:
-    // a settings file alone would bring it back without its text. Throws
-    // AppError when the write fails; the file is then as it was.
-    Outcome save(const QString &title, const QString &awareness, const QString &date, const Answers &answers);
+    // Writes the changed fields. When another program has changed one of
+    // them since begin(), the user is asked first; a field only the other
+    // program changed is kept as it now stands. A record deleted meanwhile is
+    // not written at all: a settings file alone would bring it back without
+    // its text. Throws AppError when the write fails; the file is then as it
+    // was.
+    Outcome save(const Changes &changes, const Answers &answers);
 
 private:
     TDreamRecord files;
-    StoredFields start;
+    StoredFields read;
 };

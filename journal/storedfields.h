@@ -16,12 +16,6 @@ struct StoredFields
     std::optional<QByteArray> rawTitle, rawAwareness, rawDate;
     // As the list shows them ("?" when missing or unreadable).
     QString title, awareness, date;
-
-    bool sameValues(const StoredFields &other) const
-    {
-        return exists == other.exists && readable == other.readable && rawTitle == other.rawTitle
-            && rawAwareness == other.rawAwareness && rawDate == other.rawDate;
-    }
 };
 
 StoredFields readStoredFields(const QString &iniPath);

@@ -323,33 +323,41 @@ void SharingEditsTest::unreadableTextIsNotEdited()
 void SharingEditsTest::propertiesSave_data()
 {
     QTest::addColumn<QByteArray>("otherSettings"); // empty: untouched; "-": deleted
+    QTest::addColumn<bool>("titleChanged");        // A's change, or none at all
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<PropertiesEdit::Outcome>("outcome");
     QTest::addColumn<QByteArray>("settingsAfter"); // empty: no settings file
     using O = PropertiesEdit::Outcome;
 
-    const QByteArray mine = QByteArrayLiteral(
-        "[Dream]\r\nTitle=Сон у реки\r\nDate=2023-03-05 07:30\r\nPerception=2 - Яркий сон\r\n");
-    const QByteArray theirs = QByteArrayLiteral(
-        "[Dream]\r\nTitle=Сон у озера\r\nDate=2023-03-05 07:30\r\nPerception=2 - Яркий сон\r\n");
-    const QByteArray extraLine = kSettings + QByteArrayLiteral("[Other]\r\nKey=1\r\n");
+    const auto file = [](const char *title, const char *date) {
+        return QByteArray("[Dream]\r\nTitle=") + title + "\r\nDate=" + date + "\r\nPerception=2 - Яркий сон\r\n";
+    };
+    const QByteArray mine = file("Сон у реки", "2023-03-05 07:30");
+    const QByteArray theirs = file("Сон у озера", "2023-03-05 07:30");
+    const QByteArray theirDate = file("Сон у моря", "2023-03-06 08:00");
+    const QByteArray extraLine = QByteArrayLiteral("[Other]\r\nKey=1\r\n");
 
-    QTest::newRow("alone") << QByteArray() << false << false << O::Saved << mine;
-    QTest::newRow("after another's title, declined") << theirs << false << true << O::NotSaved << theirs;
-    QTest::newRow("after another's title, overwritten") << theirs << true << true << O::Saved << mine;
-    QTest::newRow("after a line outside the fields") << extraLine << false << false << O::Saved
-                                                     << mine + QByteArrayLiteral("[Other]\r\nKey=1\r\n");
+    QTest::newRow("alone") << QByteArray() << true << false << false << O::Saved << mine;
+    QTest::newRow("after another's title, declined") << theirs << true << false << true << O::NotSaved << theirs;
+    QTest::newRow("after another's title, overwritten") << theirs << true << true << true << O::Saved << mine;
+    QTest::newRow("after another's date") << theirDate << true << false << false << O::Saved
+                                          << file("Сон у реки", "2023-03-06 08:00");
+    QTest::newRow("after a line outside the fields")
+        << kSettings + extraLine << true << false << false << O::Saved << mine + extraLine;
     // Fields compare as the listing reads them, not byte for byte.
-    QTest::newRow("after the same fields with quotes")
-        << QByteArrayLiteral("[Dream]\r\nTitle=\"Сон у моря\"\r\nDate=2023-03-05 07:30\r\nPerception=2 - Яркий сон\r\n")
-        << false << false << O::Saved << mine;
-    QTest::newRow("after a delete") << QByteArrayLiteral("-") << true << false << O::RecordDeleted << QByteArray();
+    QTest::newRow("after the same title with quotes")
+        << file("\"Сон у моря\"", "2023-03-05 07:30") << true << false << false << O::Saved << mine;
+    QTest::newRow("nothing changed after another's title")
+        << theirs << false << false << false << O::Unchanged << theirs;
+    QTest::newRow("after a delete") << QByteArrayLiteral("-") << true << true << false << O::RecordDeleted
+                                    << QByteArray();
 }
 
 void SharingEditsTest::propertiesSave()
 {
     QFETCH(QByteArray, otherSettings);
+    QFETCH(bool, titleChanged);
     QFETCH(bool, answer);
     QFETCH(bool, asked);
     QFETCH(PropertiesEdit::Outcome, outcome);
@@ -370,9 +378,10 @@ void SharingEditsTest::propertiesSave()
 
     bool question = false;
     const PropertiesEdit::Answers answers{[&] { return question = true, answer; }};
-    QCOMPARE(a.save(QStringLiteral("Сон у реки"), QStringLiteral("2 - Яркий сон"), QStringLiteral("2023-03-05 07:30"),
-                    answers),
-             outcome);
+    PropertiesEdit::Changes changes;
+    if (titleChanged)
+        changes.title = QStringLiteral("Сон у реки");
+    QCOMPARE(a.save(changes, answers), outcome);
     QCOMPARE(question, asked);
     Files expected;
     if (!settingsAfter.isEmpty()) {
@@ -380,6 +389,9 @@ void SharingEditsTest::propertiesSave()
         expected[txt] = kStartText;
     }
     QCOMPARE(j.files({ini, txt}), expected);
+    // What the list shows next is what the file holds.
+    if (outcome == PropertiesEdit::Outcome::Saved)
+        QCOMPARE(a.fields().title, readStoredFields(record.IniPath()).title);
 }
 
 void SharingEditsTest::propertiesShowTheFileNotTheList()
@@ -387,7 +399,7 @@ void SharingEditsTest::propertiesShowTheFileNotTheList()
     Journal j;
     j.write(kStamp + QStringLiteral(".ini"),
             QByteArrayLiteral("[Dream]\r\nTitle=Сон у озера\r\nPerception=3 - Осознание\r\n"));
-    const StoredFields fields = PropertiesEdit::begin(j.record()).fieldsAtStart();
+    const StoredFields fields = PropertiesEdit::begin(j.record()).fields();
     QCOMPARE(fields.title, QStringLiteral("Сон у озера"));
     QCOMPARE(fields.awareness, QStringLiteral("3 - Осознание"));
     QCOMPARE(fields.date, QStringLiteral("?"));
