@@ -17,10 +17,12 @@ add_library(morvanta_sharing STATIC
 target_include_directories(morvanta_sharing PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(morvanta_sharing PUBLIC morvanta_store Qt6::Core)
 
-# The second start's request to the running window.
+# The program's hold on its journal, and a second start's request to the
+# running window.
 find_package(Qt6 REQUIRED COMPONENTS Network)
-add_library(morvanta_raise STATIC
+add_library(morvanta_claim STATIC
+    ${CMAKE_SOURCE_DIR}/app/journalclaim.h ${CMAKE_SOURCE_DIR}/app/journalclaim.cpp
     ${CMAKE_SOURCE_DIR}/app/raisechannel.h ${CMAKE_SOURCE_DIR}/app/raisechannel.cpp
 )
-target_include_directories(morvanta_raise PUBLIC ${CMAKE_SOURCE_DIR}/app)
-target_link_libraries(morvanta_raise PUBLIC Qt6::Network)
+target_include_directories(morvanta_claim PUBLIC ${CMAKE_SOURCE_DIR}/app)
+target_link_libraries(morvanta_claim PUBLIC morvanta_sharing Qt6::Network)

@@ -8,4 +8,4 @@ foreach(area edits lock watch)
     # Russian first: the suite runs under the user's locale too.
     set_tests_properties(sharing_${area} PROPERTIES ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8" TIMEOUT 120)
 endforeach()
-target_link_libraries(sharing_lock_test PRIVATE morvanta_raise)
+target_link_libraries(sharing_lock_test PRIVATE morvanta_claim)

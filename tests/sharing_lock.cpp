@@ -2,6 +2,7 @@
 // crashed copy leaves behind; and the request that brings the running window
 // to the front.
 
+#include "journalclaim.h"
 #include "journallock.h"
 #include "journalstore.h"
 #include "raisechannel.h"
@@ -116,6 +117,7 @@ private slots:
     void anythingElseIsDropped_data();
     void anythingElseIsDropped();
     void noRunningCopyNoRequest();
+    void secondClaimRaisesTheFirst();
 
 private:
     QTemporaryDir runtime;
@@ -319,6 +321,30 @@ void SharingLockTest::noRunningCopyNoRequest()
     QSignalSpy raised(&next, &RaiseChannel::raiseRequested);
     QVERIFY(RaiseChannel::requestRaise(base.path() + u'/'));
     QVERIFY(raised.wait(5000));
+}
+
+void SharingLockTest::secondClaimRaisesTheFirst()
+{
+    QTemporaryDir base;
+    const QString data = base.path() + u'/';
+    JournalClaim first(data);
+    QVERIFY(first.take());
+    QVERIFY(first.holdsLock());
+    QSignalSpy raised(&first, &JournalClaim::raiseRequested);
+
+    JournalClaim second(data);
+    QVERIFY(!second.take());
+    QVERIFY(!second.holdsLock());
+    QVERIFY(raised.wait(5000));
+
+    // A start that gave way leaves the holder's lock alone when it ends.
+    const QString lockFile = data + JournalLock::fileName();
+    {
+        JournalClaim gone(data);
+        QVERIFY(!gone.take());
+    }
+    QVERIFY(QFile::exists(lockFile));
+    QVERIFY(first.holdsLock());
 }
 
 QTEST_GUILESS_MAIN(SharingLockTest)
