@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev
+# locales: the definitions localedef builds the tests' Russian, German and
+# Pashto locales from.
+install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream locales
 
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -86,9 +86,7 @@ public:
     // A new record as the window makes one: a free stamp, its settings.
     TDreamRecord addRecord(const QString &title, const QString &awareness, const QString &date) const
     {
-        const TDreamRecord made = journal::freeRecordPaths(base(), moment::now(), u'.');
-        profile::writeField(made.IniPath(), QStringLiteral("Title"), title);
-        profile::writeField(made.IniPath(), QStringLiteral("Date"), date);
+        const TDreamRecord made = journal::createRecord(base(), moment::now(), u'.', title, date);
         profile::writeField(made.IniPath(), QStringLiteral("Perception"), awareness);
         return made;
     }
