@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "journalfolder.h"
-#include "mainform.h"
+#include "journalsharing.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
 
@@ -59,7 +60,12 @@ int main(int argc, char *argv[])
         messages::showError(nullptr, journal.error);
         return EXIT_FAILURE;
     }
-    TMainForm window(journal.folder);
+    MainWindow window(journal.folder);
+    JournalSharing sharing(journal.folder, &window);
+    if (!sharing.claim()) {
+        messages::showInformation(nullptr, QStringLiteral("Журнал уже открыт в другом окне Morvanta."));
+        return EXIT_SUCCESS;
+    }
     window.show();
     return app.exec();
 }

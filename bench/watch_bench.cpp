@@ -1,7 +1,7 @@
 // What the watch on the data folder costs at 100,000 records, against the
 // listing the window makes at start-up, measured side by side in one run.
 
-#include "journalstore.h"
+#include "journal.h"
 #include "journalwatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +50,7 @@ void makeJournal(const QString &folder)
 // Another program replaces one record's settings file.
 void replaceOne(int round)
 {
-    const QString folder = journal::dataFolder(base);
+    const QString folder = journal::Journal(base).dataFolder().toString();
     const QString path = folder + QStringLiteral("412345.5.ini");
     writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон"));
     QFile::remove(path);
@@ -60,13 +60,13 @@ void replaceOne(int round)
 void BM_Listing(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(journal::listRecords(base));
+        benchmark::DoNotOptimize(store::listRecords(base));
 }
 
 void BM_Start(benchmark::State &state)
 {
     for (auto _ : state) {
-        JournalWatcher watcher(journal::dataFolder(base));
+        JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
         watcher.start();
         benchmark::DoNotOptimize(watcher);
     }
@@ -74,7 +74,7 @@ void BM_Start(benchmark::State &state)
 
 void BM_LookUnchanged(benchmark::State &state)
 {
-    JournalWatcher watcher(journal::dataFolder(base));
+    JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
     watcher.start();
     for (auto _ : state) {
         if (!watcher.lookNow().isEmpty())
@@ -84,7 +84,7 @@ void BM_LookUnchanged(benchmark::State &state)
 
 void BM_LookOneChanged(benchmark::State &state)
 {
-    JournalWatcher watcher(journal::dataFolder(base));
+    JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
     watcher.start();
     int round = 0;
     for (auto _ : state) {
@@ -98,14 +98,14 @@ void BM_LookOneChanged(benchmark::State &state)
 
 void BM_LookAfterOwnSave(benchmark::State &state)
 {
-    const QString folder = journal::dataFolder(base);
-    const TDreamRecord record(folder, QStringLiteral("412345.5.ini"));
+    const QString folder = journal::Journal(base).dataFolder().toString();
+    const RecordFiles record(fs::FilePath(folder), "412345.5.ini");
     JournalWatcher watcher(folder);
     watcher.start();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        journal::writeText(record.TextPath(), QString::number(++round));
+        store::writeText(record.textPath(), QString::number(++round));
         state.ResumeTiming();
         watcher.ownChange(record);
         if (!watcher.lookNow().isEmpty())
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     if (!QFile::exists(base + QStringLiteral("complete"))) {
         std::printf("Writing a journal of %d records in %s ...\n", kRecords, qPrintable(base));
         std::fflush(stdout);
-        makeJournal(journal::dataFolder(base));
+        makeJournal(journal::Journal(base).dataFolder().toString());
         writeFile(base + QStringLiteral("complete"), {});
     }
 

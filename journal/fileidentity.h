@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,4 +34,4 @@ struct IdentifiedRead
 
 // Reads the file once: its bytes and the identity of exactly those bytes.
 // Files over maxBytes, folders, FIFOs and devices are Unreadable.
-IdentifiedRead readIdentified(const QString &path, qint64 maxBytes);
+IdentifiedRead readIdentified(const fs::FilePath &path, qint64 maxBytes);

@@ -2,8 +2,6 @@
 
 #include "storedfields.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 
 namespace {
@@ -12,19 +10,19 @@ namespace {
 // one look after it settles sees them all.
 constexpr int kSettleMs = 250;
 
-QByteArray nameOf(const QString &path)
+QByteArray nameOf(const fs::FilePath &path)
 {
-    return QFile::encodeName(QFileInfo(path).fileName());
+    return path.fileName();
 }
 
-quint64 textFingerprint(const QString &folder, const TDreamRecord &record)
+quint64 textFingerprint(const QString &folder, const RecordFiles &record)
 {
-    return folderscan::fingerprint(folder, nameOf(record.TextPath()));
+    return folderscan::fingerprint(folder, nameOf(record.textPath()));
 }
 
-QStringList filesOf(const TDreamRecord &record)
+QStringList filesOf(const RecordFiles &record)
 {
-    return {record.IniPath(), record.TextPath()};
+    return {record.settingsPath().toString(), record.textPath().toString()};
 }
 
 } // namespace
@@ -53,15 +51,15 @@ void JournalWatcher::setHeld(bool hold)
         settle.start();
 }
 
-void JournalWatcher::ownChange(const TDreamRecord &record)
+void JournalWatcher::ownChange(const RecordFiles &record)
 {
     if (known)
-        known->restamp(folder, nameOf(record.IniPath()));
+        known->restamp(folder, nameOf(record.settingsPath()));
     if (shown && *shown == record)
         shownText = textFingerprint(folder, record);
 }
 
-void JournalWatcher::watchShown(const TDreamRecord &record)
+void JournalWatcher::watchShown(const RecordFiles &record)
 {
     if (shown && *shown == record)
         return;
@@ -116,11 +114,11 @@ JournalChanges JournalWatcher::lookNow()
     }
     const FolderChanges moved = now->changesSince(*known);
     known = std::move(now);
-    const auto record = [this](const QByteArray &name) { return TDreamRecord(folder, QFile::decodeName(name)); };
+    const auto record = [this](const QByteArray &name) { return RecordFiles(fs::FilePath(folder), name); };
     const auto listed = [&](const QByteArray &name) {
-        const TDreamRecord files = record(name);
-        const StoredFields fields = readStoredFields(files.IniPath());
-        return journal::ListedRecord{files, fields.title, fields.awareness, fields.date};
+        const RecordFiles files = record(name);
+        const StoredFields fields = readStoredFields(files.settingsPath());
+        return store::ListedRecord{files, fields.title, fields.awareness, fields.date};
     };
     for (const QByteArray &name : moved.added)
         changes.added.push_back(listed(name));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 #include "folderscan.h"
-#include "journalstore.h"
+#include "listing.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,9 +16,9 @@ class QFileSystemWatcher;
 // stand now.
 struct JournalChanges
 {
-    std::vector<journal::ListedRecord> added;
-    std::vector<journal::ListedRecord> changed; // the settings file changed
-    std::vector<TDreamRecord> removed;
+    std::vector<store::ListedRecord> added;
+    std::vector<store::ListedRecord> changed; // the settings file changed
+    std::vector<RecordFiles> removed;
     bool shownTextChanged = false;
 
     bool isEmpty() const { return added.empty() && changed.empty() && removed.empty() && !shownTextChanged; }
@@ -47,13 +47,13 @@ public:
     bool isHeld() const { return held; }
 
     // This program has just written or deleted the record's files.
-    void ownChange(const TDreamRecord &record);
+    void ownChange(const RecordFiles &record);
 
     // The record whose text is on screen, before its text is read: its two
     // files are watched as well, so that a program rewriting them in place
     // (which a folder's watch does not see) is noticed too, and a change of
     // its text is reported.
-    void watchShown(const TDreamRecord &record);
+    void watchShown(const RecordFiles &record);
 
     // Looks at the folder now, held or not, and reports what changed.
     JournalChanges lookNow();
@@ -69,7 +69,7 @@ private:
     QFileSystemWatcher *watcher = nullptr;
     QTimer settle;
     std::optional<FolderSnapshot> known;
-    std::optional<TDreamRecord> shown;
+    std::optional<RecordFiles> shown;
     quint64 shownText = 0;
     bool held = false;
     bool pending = false;

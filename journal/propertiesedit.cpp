@@ -2,11 +2,11 @@
 
 #include "profile.h"
 
-PropertiesEdit PropertiesEdit::begin(const TDreamRecord &record)
+PropertiesEdit PropertiesEdit::begin(const RecordFiles &record)
 {
     PropertiesEdit edit;
     edit.files = record;
-    edit.read = readStoredFields(record.IniPath());
+    edit.read = readStoredFields(record.settingsPath());
     return edit;
 }
 
@@ -14,7 +14,7 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
 {
     if (changes.isEmpty())
         return Outcome::Unchanged;
-    const StoredFields now = readStoredFields(files.IniPath());
+    const StoredFields now = readStoredFields(files.settingsPath());
     if (!now.exists)
         return Outcome::RecordDeleted;
     const bool overwrites = now.readable != read.readable
@@ -24,7 +24,7 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
     if (overwrites && !answers.overwriteChangedFields())
         return Outcome::NotSaved;
 
-    const QString ini = files.IniPath();
+    const fs::FilePath ini = files.settingsPath();
     if (changes.title)
         profile::writeField(ini, QStringLiteral("Title"), *changes.title);
     if (changes.date)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 #include "storedfields.h"
 
 #include <QString>
@@ -34,9 +34,9 @@ public:
 
     // Reads the fields now: the dialog shows these, not the list's copy,
     // which may not have caught up with the file yet.
-    static PropertiesEdit begin(const TDreamRecord &record);
+    static PropertiesEdit begin(const RecordFiles &record);
 
-    const TDreamRecord &record() const { return files; }
+    const RecordFiles &record() const { return files; }
     // The fields as read at begin(), and after save() as they stand then.
     const StoredFields &fields() const { return read; }
 
@@ -49,6 +49,6 @@ public:
     Outcome save(const Changes &changes, const Answers &answers);
 
 private:
-    TDreamRecord files;
+    RecordFiles files;
     StoredFields read;
 };

@@ -16,7 +16,7 @@ std::optional<QByteArray> copied(std::optional<QByteArrayView> raw)
 
 } // namespace
 
-StoredFields readStoredFields(const QString &iniPath)
+StoredFields readStoredFields(const fs::FilePath &iniPath)
 {
     StoredFields fields;
     fields.title = fields.awareness = fields.date = profile::kMissing;

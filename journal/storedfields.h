@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,4 +20,4 @@ struct StoredFields
     QString title, awareness, date;
 };
 
-StoredFields readStoredFields(const QString &iniPath);
+StoredFields readStoredFields(const fs::FilePath &iniPath);

@@ -2,19 +2,19 @@
 
 #include "apperror.h"
 #include "filesystem.h"
-#include "journalstore.h"
+#include "recordtext.h"
 
 #include <QDir>
 
-TextEdit TextEdit::begin(const TDreamRecord &record)
+TextEdit TextEdit::begin(const RecordFiles &record)
 {
-    IdentifiedRead read = readIdentified(record.TextPath(), journal::kMaxTextBytes);
+    IdentifiedRead read = readIdentified(record.textPath(), store::kMaxTextBytes);
     if (read.identity.state == FileIdentity::State::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(record.TextPath())));
+        throw AppError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(record.textPath().toString())));
     TextEdit edit;
     edit.files = record;
     edit.onDisk = read.identity;
-    edit.startText = journal::textFromBytes(read.bytes);
+    edit.startText = store::textFromBytes(read.bytes);
     return edit;
 }
 
@@ -22,9 +22,9 @@ TextEdit::Conflict TextEdit::conflict() const
 {
     // The settings file makes the record; a text file alone is out of the
     // list's reach.
-    if (!fs::nameTaken(files.IniPath()))
+    if (!fs::nameTaken(files.settingsPath()))
         return Conflict::RecordDeleted;
-    const FileIdentity now = readIdentified(files.TextPath(), journal::kMaxTextBytes).identity;
+    const FileIdentity now = readIdentified(files.textPath(), store::kMaxTextBytes).identity;
     return now.sameContent(onDisk) ? Conflict::None : Conflict::TextChanged;
 }
 
@@ -40,9 +40,9 @@ TextEdit::Outcome TextEdit::save(const QString &text, const Answers &answers)
     case Conflict::RecordDeleted: {
         if (!answers.saveAsNewRecord())
             return Outcome::NotSaved;
-        const TDreamRecord added = answers.addRecord();
+        const RecordFiles added = answers.addRecord();
         files = added;
-        onDisk = readIdentified(files.TextPath(), journal::kMaxTextBytes).identity;
+        onDisk = readIdentified(files.textPath(), store::kMaxTextBytes).identity;
         startText.clear();
         write(text);
         return Outcome::SavedAsNew;
@@ -54,7 +54,7 @@ TextEdit::Outcome TextEdit::save(const QString &text, const Answers &answers)
 
 void TextEdit::write(const QString &text)
 {
-    const QByteArray bytes = journal::bytesFromText(text);
-    journal::writeText(files.TextPath(), text);
+    const QByteArray bytes = store::bytesFromText(text);
+    store::writeText(files.textPath(), text);
     onDisk = FileIdentity::ofBytes(bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 #include "fileidentity.h"
 
 #include <QString>
@@ -24,7 +24,7 @@ public:
         std::function<bool()> overwriteChangedText;
         std::function<bool()> saveAsNewRecord;
         // Makes a new record (its settings file) and returns its files.
-        std::function<TDreamRecord()> addRecord;
+        std::function<RecordFiles()> addRecord;
     };
 
     TextEdit() = default;
@@ -32,9 +32,9 @@ public:
     // Reads the record's text. Throws AppError "Cannot open file <path>"
     // when the text file is there but cannot be read: an edit of it would let
     // the save replace words nobody saw. A missing text file is an empty text.
-    static TextEdit begin(const TDreamRecord &record);
+    static TextEdit begin(const RecordFiles &record);
 
-    const TDreamRecord &record() const { return files; }
+    const RecordFiles &record() const { return files; }
     const QString &textAtStart() const { return startText; }
 
     // What the record's files hold now, against what the edit began from.
@@ -51,7 +51,7 @@ private:
     // edit's starting point.
     void write(const QString &text);
 
-    TDreamRecord files;
+    RecordFiles files;
     FileIdentity onDisk;
     QString startText;
 };

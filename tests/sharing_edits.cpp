@@ -4,7 +4,7 @@
 // gone unless A was asked first.
 
 #include "apperror.h"
-#include "journalstore.h"
+#include "journal.h"
 #include "profile.h"
 #include "propertiesedit.h"
 #include "stamp.h"
@@ -59,8 +59,8 @@ public:
     }
 
     QString base() const { return dir.path() + u'/'; }
-    QString data() const { return journal::dataFolder(base()); }
-    TDreamRecord record() const { return journal::recordPaths(base(), kStamp); }
+    QString data() const { return journal::Journal(base()).dataFolder().toString(); }
+    RecordFiles record() const { return journal::Journal(base()).recordFiles(kStamp); }
 
     void write(const QString &name, const QByteArray &bytes) const
     {
@@ -84,11 +84,12 @@ public:
     }
 
     // A new record as the window makes one: a free stamp, its settings.
-    TDreamRecord addRecord(const QString &title, const QString &awareness, const QString &date) const
+    RecordFiles addRecord(const QString &title, const QString &awareness, const QString &date) const
     {
-        const TDreamRecord made = journal::createRecord(base(), moment::now(), u'.', title, date);
-        profile::writeField(made.IniPath(), QStringLiteral("Perception"), awareness);
-        return made;
+        const journal::Journal journal(base());
+        const store::ListedRecord made = journal.add(moment::now(), DateSettings::fromSystem());
+        journal.setProperties(made.files, {made.title, made.awareness, made.date}, {title, date, awareness});
+        return made.files;
     }
 
 private:
@@ -196,9 +197,9 @@ void SharingEditsTest::textSave()
     j.write(ini, kSettings);
     if (textAtStart)
         j.write(txt, kStartText);
-    const TDreamRecord record = j.record();
+    const RecordFiles record = j.record();
     if (textAtStart)
-        setTimes(record.TextPath(), 1700000000);
+        setTimes(record.textPath().toString(), 1700000000);
 
     TextEdit a = TextEdit::begin(record);
     QCOMPARE(a.textAtStart(), textAtStart ? QStringLiteral("Я шёл по берегу.\n") : QString());
@@ -214,23 +215,23 @@ void SharingEditsTest::textSave()
         const QString words = other == Other::SavesText ? kTextB : b.textAtStart();
         const TextEdit::Answers never{[] { return false; }, [] { return false; }, {}};
         QCOMPARE(b.save(words, never), TextEdit::Outcome::Saved);
-        savedByOther = journal::bytesFromText(words);
+        savedByOther = store::bytesFromText(words);
         break;
     }
     case Other::TouchesText:
-        setTimes(record.TextPath(), 1700000100);
+        setTimes(record.textPath().toString(), 1700000100);
         break;
     case Other::RewritesInPlace:
         j.write(txt, QByteArrayLiteral("Я шёл по берегу!\r\n"));
-        setTimes(record.TextPath(), 1700000000);
-        QCOMPARE(modifiedSeconds(record.TextPath()), 1700000000);
+        setTimes(record.textPath().toString(), 1700000000);
+        QCOMPARE(modifiedSeconds(record.textPath().toString()), 1700000000);
         savedByOther = QByteArrayLiteral("Я шёл по берегу!\r\n");
         break;
     case Other::DeletesRecord:
-        QCOMPARE(journal::deleteRecord(record).failure, journal::DeleteFailure::None);
+        QCOMPARE(journal::Journal(j.base()).remove(record).failure, journal::DeleteFailure::None);
         break;
     case Other::DeletesText:
-        QVERIFY(QFile::remove(record.TextPath()));
+        QVERIFY(QFile::remove(record.textPath().toString()));
         break;
     case Other::MakesText:
         j.write(txt, kBytesB);
@@ -288,23 +289,24 @@ void SharingEditsTest::saveAsNewThatFailsGoesOnWithTheNewRecord()
     j.write(kStamp + QStringLiteral(".ini"), kSettings);
     j.write(kStamp + QStringLiteral(".txt"), kStartText);
     TextEdit a = TextEdit::begin(j.record());
-    QCOMPARE(journal::deleteRecord(j.record()).failure, journal::DeleteFailure::None);
+    QCOMPARE(journal::Journal(j.base()).remove(j.record()).failure, journal::DeleteFailure::None);
 
     int added = 0;
-    TDreamRecord made;
+    RecordFiles made;
     const TextEdit::Answers answers{[] { return true; }, [] { return true; }, [&] {
                                         ++added;
                                         made = j.addRecord(QStringLiteral("Сон"), QStringLiteral("?"),
                                                            QStringLiteral("2023-03-05 07:30"));
                                         // The text's name is taken by a folder: its write fails.
-                                        QDir().mkdir(made.TextPath());
+                                        QFile::remove(made.textPath().toString());
+                                        QDir().mkdir(made.textPath().toString());
                                         return made;
                                     }};
     QVERIFY_THROWS_EXCEPTION(AppError, a.save(kTextA, answers));
     QCOMPARE(a.record(), made);
-    QVERIFY(QFile::exists(made.IniPath()));
+    QVERIFY(QFile::exists(made.settingsPath().toString()));
     // The folder goes; the second try writes the same record, no other.
-    QVERIFY(QDir().rmdir(made.TextPath()));
+    QVERIFY(QDir().rmdir(made.textPath().toString()));
     QCOMPARE(a.save(kTextA, answers), TextEdit::Outcome::Saved);
     QCOMPARE(added, 1);
     QCOMPARE(j.files({}).size(), size_t(2));
@@ -314,7 +316,7 @@ void SharingEditsTest::unreadableTextIsNotEdited()
 {
     Journal j;
     j.write(kStamp + QStringLiteral(".ini"), kSettings);
-    QVERIFY(QDir().mkdir(j.record().TextPath()));
+    QVERIFY(QDir().mkdir(j.record().textPath().toString()));
     QVERIFY_THROWS_EXCEPTION(AppError, TextEdit::begin(j.record()));
 }
 
@@ -366,11 +368,11 @@ void SharingEditsTest::propertiesSave()
     const QString txt = kStamp + QStringLiteral(".txt");
     j.write(ini, kSettings);
     j.write(txt, kStartText);
-    const TDreamRecord record = j.record();
+    const RecordFiles record = j.record();
 
     PropertiesEdit a = PropertiesEdit::begin(record);
     if (otherSettings == "-")
-        QCOMPARE(journal::deleteRecord(record).failure, journal::DeleteFailure::None);
+        QCOMPARE(journal::Journal(j.base()).remove(record).failure, journal::DeleteFailure::None);
     else if (!otherSettings.isEmpty())
         j.write(ini, otherSettings);
 
@@ -389,7 +391,7 @@ void SharingEditsTest::propertiesSave()
     QCOMPARE(j.files({ini, txt}), expected);
     // What the list shows next is what the file holds.
     if (outcome == PropertiesEdit::Outcome::Saved)
-        QCOMPARE(a.fields().title, readStoredFields(record.IniPath()).title);
+        QCOMPARE(a.fields().title, readStoredFields(record.settingsPath().toString()).title);
 }
 
 void SharingEditsTest::propertiesShowTheFileNotTheList()

@@ -4,7 +4,7 @@
 
 #include "journalclaim.h"
 #include "journallock.h"
-#include "journalstore.h"
+#include "journal.h"
 #include "raisechannel.h"
 
 #include <QDateTime>
@@ -152,7 +152,7 @@ void SharingLockTest::secondStart()
 
     QTemporaryDir base;
     QVERIFY(base.isValid());
-    const QString data = journal::dataFolder(base.path() + u'/');
+    const QString data = journal::Journal(base.path() + u'/').dataFolder().toString();
     QVERIFY(QDir().mkpath(data));
     QFile record(data + QStringLiteral("45000.ini"));
     QVERIFY(record.open(QIODevice::WriteOnly));
@@ -227,7 +227,7 @@ void SharingLockTest::crashedHolderIsTakenOverOnceGone()
 void SharingLockTest::lockIsPrivateUnlistedAndGoesAtExit()
 {
     QTemporaryDir base;
-    const QString data = journal::dataFolder(base.path() + u'/');
+    const QString data = journal::Journal(base.path() + u'/').dataFolder().toString();
     QVERIFY(QDir().mkpath(data));
     {
         JournalLock lock(data);
@@ -237,7 +237,7 @@ void SharingLockTest::lockIsPrivateUnlistedAndGoesAtExit()
         QVERIFY(file.isHidden());
         QCOMPARE(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(journal::listRecords(base.path() + u'/').empty());
+        QVERIFY(store::listRecords(base.path() + u'/').empty());
     }
     QCOMPARE(entries(data), QStringList());
 }

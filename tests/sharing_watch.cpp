@@ -45,11 +45,11 @@ QString summary(const JournalChanges &c)
 {
     QStringList parts;
     for (const auto &r : c.added)
-        parts << QStringLiteral("+%1 %2").arg(QFileInfo(r.record.IniPath()).fileName(), r.title);
+        parts << QStringLiteral("+%1 %2").arg(QFileInfo(r.files.settingsPath().toString()).fileName(), r.title);
     for (const auto &r : c.changed)
-        parts << QStringLiteral("~%1 %2").arg(QFileInfo(r.record.IniPath()).fileName(), r.title);
+        parts << QStringLiteral("~%1 %2").arg(QFileInfo(r.files.settingsPath().toString()).fileName(), r.title);
     for (const auto &r : c.removed)
-        parts << QStringLiteral("-%1").arg(QFileInfo(r.IniPath()).fileName());
+        parts << QStringLiteral("-%1").arg(QFileInfo(r.settingsPath().toString()).fileName());
     if (c.shownTextChanged)
         parts << QStringLiteral("shown text");
     return parts.join(u' ');
@@ -90,7 +90,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return data + name; }
-    TDreamRecord record(const QString &stamp) const { return TDreamRecord(data, stamp + QStringLiteral(".ini")); }
+    RecordFiles record(const QString &stamp) const { return RecordFiles(fs::FilePath(data), (stamp + QStringLiteral(".ini")).toUtf8()); }
 
     std::unique_ptr<QTemporaryDir> dir;
     QString data;
