@@ -4,7 +4,6 @@
 #include "datetext.h"
 #include "journalsharing.h"
 #include "mainwindow.h"
-#include "recordmodel.h"
 #include "window_support.h"
 
 #include <QAbstractButton>
