@@ -30,8 +30,7 @@
 
 using journal::Order;
 
-// Each order sorts by the column in its place, and its menu item is in that
-// place too.
+// Each order sorts by the column in its place, and its menu item is there too.
 static_assert(int(Order::ByTitle) == RecordModel::TitleColumn && int(Order::ByAwareness) == RecordModel::AwarenessColumn
               && int(Order::ByDate) == RecordModel::DateColumn);
 
@@ -394,10 +393,11 @@ void MainWindow::showText(const QString &text)
     characterCountLabel->setText(kCharsPrefix + QString::number(store::characterCount(text)));
 }
 
+MainWindow::~MainWindow() { removeEventFilter(drafts); }
+
 QString MainWindow::editorText() const
 {
-    // toPlainText() would turn no-break spaces into spaces; the raw text
-    // keeps every character the user wrote.
+    // toPlainText() would turn no-break spaces into spaces: the raw text keeps them.
     QString text = textPane->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;

@@ -30,6 +30,9 @@ public:
     // ending with a separator: the executable's folder, the user's own or
     // the one named on the command line; tests pass a folder of their own.
     explicit MainWindow(const QString &basePath, QWidget *parent = nullptr);
+    // The window deactivates while QWidget tears it down; the draft session
+    // must not ask a half-destroyed window for its text then.
+    ~MainWindow() override;
 
     bool isEditing() const { return editing; }
     RecordModel *records() const { return model; }
