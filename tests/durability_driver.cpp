@@ -116,9 +116,9 @@ class Driver : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "durability_driver.json")
 
 public:
-    QObject *create(const QString &, const QString &keys) override
+    QObject *create(const QString &, const QString &reportPath) override
     {
-        return new Session(keys);
+        return new Session(reportPath);
     }
 };
 
