@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "journalfolder.h"
+#include "journalsharing.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
@@ -60,6 +61,11 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     MainWindow window(journal.folder);
+    JournalSharing sharing(journal.folder, &window);
+    if (!sharing.claim()) {
+        messages::showInformation(nullptr, QStringLiteral("Журнал уже открыт в другом окне Morvanta."));
+        return EXIT_SUCCESS;
+    }
     window.show();
     return app.exec();
 }

@@ -79,10 +79,10 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     resize(558, 447);
     splitter->setSizes({177, 447});
 
-    // The data folder is made once, in the journal's folder, and cleared of
-    // what writes cut short by a crash left there.
+    // The data folder is made once, in the journal's folder. What writes cut
+    // short by a crash left there is cleared by whoever holds the journal
+    // (JournalSharing), never by a window that may be the second.
     journal.makeDataFolder();
-    journal.removeLeftoverTemporaryFiles();
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);

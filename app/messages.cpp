@@ -52,6 +52,13 @@ void showError(QWidget *parent, const QString &message)
     box.exec();
 }
 
+void showInformation(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Morvanta"), message, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
 {
     Question box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);

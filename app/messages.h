@@ -13,6 +13,9 @@ QString errorText(const QString &message);
 // The application's error box: caption "Morvanta", stop icon, OK.
 void showError(QWidget *parent, const QString &message);
 
+// An information box: caption "Morvanta", information icon, OK, plain text.
+void showInformation(QWidget *parent, const QString &message);
+
 // A question with Yes and No, Yes the default. It has no Cancel and closes
 // only with an answer: Esc and the close box do nothing, so a stray key can
 // never answer a question that decides whether a text is saved.

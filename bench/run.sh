@@ -4,18 +4,28 @@
 # checked against figures of the same run at the end. Extra arguments go to
 # the benchmark, e.g. --journals=/var/tmp/morvanta-journals to keep the
 # generated journals for the next run.
+# "bash bench/run.sh watch [arguments]" runs the benchmark of the watch on the
+# data folder instead (five repetitions; --journal=DIR keeps its journal).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 install_missing "${BUILD_PACKAGES[@]}" libbenchmark-dev
 
+target=morvanta_bench
+repetitions=10
+if [ "${1:-}" = watch ]; then
+    shift
+    target=morvanta_watch_bench
+    repetitions=5
+fi
+
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANTA_BUILD_BENCH=ON -DMORVANTA_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target morvanta_bench
+cmake --build "$build" -j "$(nproc)" --target "$target"
 
-exec "$build/bench/morvanta_bench" \
-    --benchmark_repetitions=10 \
+exec "$build/bench/$target" \
+    --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true \
     --benchmark_display_aggregates_only=true \
     "$@"

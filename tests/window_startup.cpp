@@ -2,6 +2,7 @@
 // status bar and its hints, and the two keys that leave the journal.
 
 #include "datetext.h"
+#include "journalsharing.h"
 #include "mainwindow.h"
 #include "window_support.h"
 
@@ -218,6 +219,10 @@ void TestWindowStartup::oldTemporaryFilesGoAtStart()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(recordList(*w)->model()->rowCount(), 2);
+    // Only the window that holds the journal clears up.
+    QVERIFY(QFile::exists(folder.dataPath() + old));
+    JournalSharing sharing(folder.basePath(), w.get());
+    QVERIFY(sharing.claim());
     QCOMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
                                               QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
 }

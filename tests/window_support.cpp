@@ -70,8 +70,11 @@ std::optional<QByteArray> ProgramFolder::readFile(const QString &relative) const
 
 QStringList ProgramFolder::dataFiles() const
 {
-    return QDir(dataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Name);
+    QStringList names = QDir(dataPath()).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // The open window's hold on the journal, gone when it closes.
+    names.removeIf([](const QString &name) { return name.startsWith(QStringLiteral(".morvanta-lock-")); });
+    return names;
 }
 
 QByteArray settingsFile(const QList<std::pair<QString, QString>> &keys)

@@ -1,0 +1,189 @@
+// What the watch on the data folder costs at 100,000 records, against the
+// listing the window makes at start-up, measured side by side in one run.
+
+#include "journal.h"
+#include "journalwatcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRecords = 100000;
+QString base; // the program folder of the journal
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(2);
+    }
+}
+
+QByteArray settings(int i, const QByteArray &title)
+{
+    return "[Dream]\r\nTitle=" + title + ' ' + QByteArray::number(i) + "\r\nDate=" + QByteArray::number(1 + i % 28)
+        + ".03.2023 07:30\r\nPerception=2 - Яркий сон\r\n";
+}
+
+void makeJournal(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray text(1500, 'x');
+    for (int i = 0; i < kRecords; ++i) {
+        const QString stamp = QStringLiteral("4%1.5").arg(i, 5, 10, QLatin1Char('0'));
+        writeFile(folder + stamp + QStringLiteral(".ini"), settings(i, "Сон у моря"));
+        writeFile(folder + stamp + QStringLiteral(".txt"), text);
+    }
+}
+
+// Another program replaces one record's settings file.
+void replaceOne(int round)
+{
+    const QString folder = journal::Journal(base).dataFolder().toString();
+    const QString path = folder + QStringLiteral("412345.5.ini");
+    writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон"));
+    QFile::remove(path);
+    QFile::rename(folder + QStringLiteral(".incoming"), path);
+}
+
+void BM_Listing(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store::listRecords(base));
+}
+
+void BM_Start(benchmark::State &state)
+{
+    for (auto _ : state) {
+        JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
+        watcher.start();
+        benchmark::DoNotOptimize(watcher);
+    }
+}
+
+void BM_LookUnchanged(benchmark::State &state)
+{
+    JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
+    watcher.start();
+    for (auto _ : state) {
+        if (!watcher.lookNow().isEmpty())
+            state.SkipWithError("a change where there was none");
+    }
+}
+
+void BM_LookOneChanged(benchmark::State &state)
+{
+    JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
+    watcher.start();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        replaceOne(++round);
+        state.ResumeTiming();
+        if (watcher.lookNow().changed.size() != 1)
+            state.SkipWithError("the change was not seen");
+    }
+}
+
+void BM_LookAfterOwnSave(benchmark::State &state)
+{
+    const QString folder = journal::Journal(base).dataFolder().toString();
+    const RecordFiles record(fs::FilePath(folder), "412345.5.ini");
+    JournalWatcher watcher(folder);
+    watcher.start();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store::writeText(record.textPath(), QString::number(++round));
+        state.ResumeTiming();
+        watcher.ownChange(record);
+        if (!watcher.lookNow().isEmpty())
+            state.SkipWithError("an own write came back");
+    }
+}
+
+class Medians : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
+                ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> ms;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // --journal=DIR keeps the generated journal in DIR for the next run.
+    QString keep;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--journal=", 10) == 0)
+            keep = QString::fromLocal8Bit(argv[i] + 10);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+
+    QTemporaryDir temporary;
+    base = QDir(keep.isEmpty() ? temporary.path() : keep).absolutePath() + u'/';
+    if (!QFile::exists(base + QStringLiteral("complete"))) {
+        std::printf("Writing a journal of %d records in %s ...\n", kRecords, qPrintable(base));
+        std::fflush(stdout);
+        makeJournal(journal::Journal(base).dataFolder().toString());
+        writeFile(base + QStringLiteral("complete"), {});
+    }
+
+    const auto add = [](const char *name, void (*fn)(benchmark::State &)) {
+        benchmark::RegisterBenchmark(name, fn)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    };
+    add("listRecords/100000", BM_Listing);
+    add("watchStart/100000", BM_Start);
+    add("lookUnchanged/100000", BM_LookUnchanged);
+    add("lookOneChanged/100000", BM_LookOneChanged);
+    add("lookAfterOwnSave/100000", BM_LookAfterOwnSave);
+    Medians results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+
+    // A change costs no more than the listing the window starts with.
+    const double listing = results.ms["listRecords/100000"];
+    int missed = 0;
+    std::printf("\nTargets (medians of this run):\n");
+    for (const char *figure : {"watchStart/100000", "lookUnchanged/100000", "lookOneChanged/100000",
+                               "lookAfterOwnSave/100000"}) {
+        const auto it = results.ms.find(figure);
+        if (it == results.ms.end() || listing <= 0) {
+            std::printf("  %-44s %8s  <= 1     not measured\n", figure, "-");
+            continue;
+        }
+        const double ratio = it->second / listing;
+        std::printf("  %-44s %8.2f  <= 1 x   %s\n", (std::string(figure) + " / listRecords/100000").c_str(), ratio,
+                    ratio <= 1.0 ? "HOLDS" : "MISSED");
+        missed += ratio > 1.0;
+    }
+    benchmark::Shutdown();
+    return missed > 0 ? 1 : 0;
+}

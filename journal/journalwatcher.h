@@ -1,0 +1,76 @@
+#pragma once
+
+#include "recordfiles.h"
+#include "folderscan.h"
+#include "listing.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+class QFileSystemWatcher;
+
+// Records someone else added, changed or removed, with their fields as they
+// stand now.
+struct JournalChanges
+{
+    std::vector<store::ListedRecord> added;
+    std::vector<store::ListedRecord> changed; // the settings file changed
+    std::vector<RecordFiles> removed;
+    bool shownTextChanged = false;
+
+    bool isEmpty() const { return added.empty() && changed.empty() && removed.empty() && !shownTextChanged; }
+};
+Q_DECLARE_METATYPE(JournalChanges)
+
+// Watches the data folder for what other programs do to the journal: another
+// copy of this one on a synced folder, a sync tool, a text editor. A look
+// costs one pass over the folder's entries and reads only the settings files
+// that changed; this program's own writes are taken into the picture as they
+// happen and never come back as changes.
+class JournalWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // dataFolder ends with a separator.
+    explicit JournalWatcher(const QString &dataFolder, QObject *parent = nullptr);
+
+    // Takes the folder as it is now as what the list shows, and watches it.
+    void start();
+
+    // While held (an edit, a dialog), changes wait; they are looked at when
+    // the hold ends.
+    void setHeld(bool held);
+    bool isHeld() const { return held; }
+
+    // This program has just written or deleted the record's files.
+    void ownChange(const RecordFiles &record);
+
+    // The record whose text is on screen, before its text is read: its two
+    // files are watched as well, so that a program rewriting them in place
+    // (which a folder's watch does not see) is noticed too, and a change of
+    // its text is reported.
+    void watchShown(const RecordFiles &record);
+
+    // Looks at the folder now, held or not, and reports what changed.
+    JournalChanges lookNow();
+
+signals:
+    void recordsChanged(const JournalChanges &changes);
+
+private:
+    void somethingMoved();
+    void look();
+
+    QString folder;
+    QFileSystemWatcher *watcher = nullptr;
+    QTimer settle;
+    std::optional<FolderSnapshot> known;
+    std::optional<RecordFiles> shown;
+    quint64 shownText = 0;
+    bool held = false;
+    bool pending = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The three fields of one record's settings file as it stands now, read the
+// way the listing reads them.
+struct StoredFields
+{
+    bool exists = false;  // something has the settings file's name
+    bool readable = false;
+    // The raw values, to tell a changed field from an unchanged one whatever
+    // its encoding; nothing when the key is missing.
+    std::optional<QByteArray> rawTitle, rawAwareness, rawDate;
+    // As the list shows them ("?" when missing or unreadable).
+    QString title, awareness, date;
+};
+
+StoredFields readStoredFields(const fs::FilePath &iniPath);

@@ -1,0 +1,13 @@
+# One journal, two windows: the folder's lock, saves that check what they
+# replace, and the watch on the folder.
+
+foreach(area edits lock watch)
+    qt_add_executable(sharing_${area}_test sharing_${area}.cpp)
+    target_link_libraries(sharing_${area}_test PRIVATE morvanta_journal Qt6::Test morvanta_build_options)
+    # Under the user's locale, Russian first, with the C library following it
+    # (run_in_locale builds it).
+    add_test(NAME sharing_${area} COMMAND run_in_locale $<TARGET_FILE:sharing_${area}_test>)
+    set_tests_properties(sharing_${area} PROPERTIES
+        ENVIRONMENT "LANG=C;LC_ALL=ru_RU.UTF-8;LC_NUMERIC=;LC_TIME=" TIMEOUT 120)
+endforeach()
+target_link_libraries(sharing_lock_test PRIVATE morvanta_app)

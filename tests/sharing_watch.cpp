@@ -1,0 +1,278 @@
+// The watch on the data folder: what another program does to the journal
+// comes back as added, changed and removed records; what this program does
+// itself, and files that are no records, do not.
+
+#include "journalwatcher.h"
+#include "profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray settings(const QByteArray &title)
+{
+    return "[Dream]\r\nTitle=" + title + "\r\nDate=2023-03-05 07:30\r\nPerception=1 - Обычный сон\r\n";
+}
+
+// Writes as the program and sync tools do: a new file renamed over the old.
+void replace(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    QVERIFY(file.commit());
+}
+
+// Writes as a plain editor does: the same file, rewritten where it is.
+void rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// What a look reported, by file name, in one line a failure shows whole.
+QString summary(const JournalChanges &c)
+{
+    QStringList parts;
+    for (const auto &r : c.added)
+        parts << QStringLiteral("+%1 %2").arg(QFileInfo(r.files.settingsPath().toString()).fileName(), r.title);
+    for (const auto &r : c.changed)
+        parts << QStringLiteral("~%1 %2").arg(QFileInfo(r.files.settingsPath().toString()).fileName(), r.title);
+    for (const auto &r : c.removed)
+        parts << QStringLiteral("-%1").arg(QFileInfo(r.settingsPath().toString()).fileName());
+    if (c.shownTextChanged)
+        parts << QStringLiteral("shown text");
+    return parts.join(u' ');
+}
+
+enum class Step {
+    Nothing,
+    AddRecord,
+    ReplaceSettings,
+    RewriteSettingsInPlace,
+    ReplaceShownText,
+    ReplaceOtherText,
+    DeleteShownText,
+    DeleteRecord,
+    OtherFiles,
+    OwnSave,
+    OwnAdd,
+    OwnDelete,
+    OwnProperties,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class SharingWatchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void look_data();
+    void look();
+    void changesWaitWhileHeld();
+    void shownTextRewrittenInPlaceIsNoticed();
+    void folderAwayIsNoChange();
+    void notListedNamesAreKeptRaw();
+
+private:
+    QString path(const QString &name) const { return data + name; }
+    RecordFiles record(const QString &stamp) const { return RecordFiles(fs::FilePath(data), (stamp + QStringLiteral(".ini")).toUtf8()); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString data;
+};
+
+void SharingWatchTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    data = dir->path() + QStringLiteral("/Data/");
+    QVERIFY(QDir().mkpath(data));
+    for (const char *stamp : {"45000.1", "45000.2", "45000.3"}) {
+        replace(path(QLatin1String(stamp) + QStringLiteral(".ini")), settings(QByteArray("Сон ") + stamp));
+        replace(path(QLatin1String(stamp) + QStringLiteral(".txt")), "Текст");
+    }
+}
+
+void SharingWatchTest::look_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("nothing") << Step::Nothing << QString();
+    QTest::newRow("a record added") << Step::AddRecord << QStringLiteral("+45001.ini Новый сон");
+    QTest::newRow("settings replaced") << Step::ReplaceSettings << QStringLiteral("~45000.2.ini Другой сон");
+    // A folder's watch hears of names only; the record on screen is watched
+    // for bytes written into its files as well.
+    QTest::newRow("shown settings rewritten in place")
+        << Step::RewriteSettingsInPlace << QStringLiteral("~45000.1.ini Другой сон");
+    QTest::newRow("shown text replaced") << Step::ReplaceShownText << QStringLiteral("shown text");
+    QTest::newRow("shown text deleted") << Step::DeleteShownText << QStringLiteral("shown text");
+    // The list shows no texts: a text not on screen is nobody's business.
+    QTest::newRow("another text replaced") << Step::ReplaceOtherText << QString();
+    QTest::newRow("record deleted") << Step::DeleteRecord << QStringLiteral("-45000.2.ini");
+    QTest::newRow("files that are no records") << Step::OtherFiles << QString();
+    QTest::newRow("own save") << Step::OwnSave << QString();
+    QTest::newRow("own new record") << Step::OwnAdd << QString();
+    QTest::newRow("own delete") << Step::OwnDelete << QString();
+    QTest::newRow("own properties") << Step::OwnProperties << QString();
+}
+
+void SharingWatchTest::look()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, reported);
+
+    JournalWatcher watcher(data);
+    watcher.start();
+    watcher.watchShown(record(QStringLiteral("45000.1")));
+    QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
+
+    switch (step) {
+    case Step::Nothing:
+        break;
+    case Step::AddRecord:
+        replace(path(QStringLiteral("45001.ini")), settings("Новый сон"));
+        replace(path(QStringLiteral("45001.txt")), "Новый текст");
+        break;
+    case Step::ReplaceSettings:
+        replace(path(QStringLiteral("45000.2.ini")), settings("Другой сон"));
+        break;
+    case Step::RewriteSettingsInPlace:
+        rewriteInPlace(path(QStringLiteral("45000.1.ini")), settings("Другой сон"));
+        break;
+    case Step::ReplaceShownText:
+        replace(path(QStringLiteral("45000.1.txt")), "Иной текст");
+        break;
+    case Step::ReplaceOtherText:
+        replace(path(QStringLiteral("45000.2.txt")), "Иной текст");
+        break;
+    case Step::DeleteShownText:
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.1.txt"))));
+        break;
+    case Step::DeleteRecord:
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.ini"))));
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.txt"))));
+        break;
+    case Step::OtherFiles:
+        replace(path(QStringLiteral("45000.2.draft")), "Черновик");
+        replace(path(QStringLiteral(".morvanta-lock-0123")), "1\n");
+        replace(path(QStringLiteral("45000.2.ini.bak")), "x");
+        replace(path(QStringLiteral("orphan.txt")), "x");
+        QVERIFY(QDir().mkdir(path(QStringLiteral("folder"))));
+        break;
+    case Step::OwnSave:
+        replace(path(QStringLiteral("45000.1.txt")), "Мой текст");
+        watcher.ownChange(record(QStringLiteral("45000.1")));
+        break;
+    case Step::OwnAdd:
+        replace(path(QStringLiteral("45002.ini")), settings("Мой сон"));
+        watcher.ownChange(record(QStringLiteral("45002")));
+        replace(path(QStringLiteral("45002.txt")), "");
+        watcher.ownChange(record(QStringLiteral("45002")));
+        break;
+    case Step::OwnDelete:
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.ini"))));
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.txt"))));
+        watcher.ownChange(record(QStringLiteral("45000.2")));
+        break;
+    case Step::OwnProperties:
+        profile::writeField(path(QStringLiteral("45000.2.ini")), QStringLiteral("Title"), QStringLiteral("Мой сон"));
+        watcher.ownChange(record(QStringLiteral("45000.2")));
+        break;
+    }
+
+    if (reported.isEmpty()) {
+        // Give the watch every chance to report something it should not.
+        QTest::qWait(600);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(summary(watcher.lookNow()), QString());
+    } else {
+        QVERIFY(spy.wait(3000));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), reported);
+        // Reported once: the next look finds nothing new.
+        QCOMPARE(summary(watcher.lookNow()), QString());
+    }
+}
+
+void SharingWatchTest::changesWaitWhileHeld()
+{
+    JournalWatcher watcher(data);
+    watcher.start();
+    QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
+    watcher.setHeld(true);
+    replace(path(QStringLiteral("45000.1.ini")), settings("Пока правили"));
+    QTest::qWait(600);
+    QCOMPARE(spy.count(), 0);
+    watcher.setHeld(false);
+    QVERIFY(spy.wait(3000));
+    QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("~45000.1.ini Пока правили"));
+}
+
+void SharingWatchTest::shownTextRewrittenInPlaceIsNoticed()
+{
+    // A folder's watch hears of names, not of bytes written into a file.
+    JournalWatcher watcher(data);
+    watcher.start();
+    watcher.watchShown(record(QStringLiteral("45000.3")));
+    QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
+    rewriteInPlace(path(QStringLiteral("45000.3.txt")), "Переписан на месте");
+    QVERIFY(spy.wait(3000));
+    QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
+
+    // Still watched after a replacement took the old file away.
+    replace(path(QStringLiteral("45000.3.txt")), "Заменён");
+    QVERIFY(spy.wait(3000));
+    rewriteInPlace(path(QStringLiteral("45000.3.txt")), "И снова на месте");
+    QVERIFY(spy.wait(3000));
+    QCOMPARE(summary(spy.at(2).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
+}
+
+void SharingWatchTest::folderAwayIsNoChange()
+{
+    JournalWatcher watcher(data);
+    watcher.start();
+    const QString away = dir->path() + QStringLiteral("/Away");
+    QVERIFY(QDir().rename(data, away));
+    QCOMPARE(summary(watcher.lookNow()), QString());
+    QVERIFY(QDir().rename(away, data));
+    replace(path(QStringLiteral("45000.1.ini")), settings("Вернулся"));
+    QCOMPARE(summary(watcher.lookNow()), QStringLiteral("~45000.1.ini Вернулся"));
+}
+
+void SharingWatchTest::notListedNamesAreKeptRaw()
+{
+    // Names that are not UTF-8 stay exactly the folder's bytes.
+    const QByteArray raw = QByteArray("\xD1\xEE\xED") + ".ini"; // "Сон" in Windows-1251
+    std::optional<FolderSnapshot> before = FolderSnapshot::take(data);
+    QVERIFY(before);
+    const QByteArray full = QFile::encodeName(data) + raw;
+    FILE *f = std::fopen(full.constData(), "w");
+    QVERIFY(f);
+    std::fclose(f);
+    std::optional<FolderSnapshot> after = FolderSnapshot::take(data);
+    QVERIFY(after);
+    const FolderChanges changes = after->changesSince(*before);
+    QCOMPARE(changes.added.size(), size_t(1));
+    QCOMPARE(changes.added.front(), raw);
+    QVERIFY(after->contains(raw));
+    QCOMPARE(::unlink(full.constData()), 0);
+}
+
+QTEST_GUILESS_MAIN(SharingWatchTest)
+#include "sharing_watch.moc"
