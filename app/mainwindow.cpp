@@ -8,6 +8,7 @@
 #include "profile.h"
 #include "programicon.h"
 #include "propertiesdialog.h"
+#include "recordlistview.h"
 #include "recordmodel.h"
 #include "stamp.h"
 
@@ -25,14 +26,10 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QTreeView>
 #include <QUrl>
 
 using journal::Order;
 
-// Each order sorts by the column in its place, and its menu item is there too.
-static_assert(int(Order::ByTitle) == RecordModel::TitleColumn && int(Order::ByAwareness) == RecordModel::AwarenessColumn
-              && int(Order::ByDate) == RecordModel::DateColumn);
 
 namespace {
 
@@ -96,40 +93,12 @@ void MainWindow::createWidgets()
 {
     model = new RecordModel(this);
     model->setDateSettings(settings, thisYear());
-    recordList = new QTreeView;
-    recordList->setObjectName(QStringLiteral("recordList"));
-    recordList->setModel(model);
-    recordList->setRootIsDecorated(false);
-    recordList->setItemsExpandable(false);
-    recordList->setUniformRowHeights(true);
-    recordList->setAllColumnsShowFocus(true);
-    recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    recordList->setSelectionMode(QAbstractItemView::SingleSelection);
-    recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The date column takes what the window has to spare, so a date with its
-    // time is not cut.
-    QHeaderView *header = recordList->header();
-    header->setStretchLastSection(true);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(RecordModel::DateColumn, Qt::DescendingOrder);
-    recordList->setColumnWidth(RecordModel::TitleColumn, 200);
-    recordList->setColumnWidth(RecordModel::AwarenessColumn, 180);
-    recordList->setColumnWidth(RecordModel::DateColumn, 120);
-    {
-        // The selection stays as visible when the list loses the focus.
-        QPalette p = recordList->palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   p.color(QPalette::Active, QPalette::HighlightedText));
-        recordList->setPalette(p);
-    }
+    recordList = new RecordListView(model);
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
     recordList->viewport()->installEventFilter(this);
     // A click on a column header orders the list by that column.
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    connect(recordList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column >= 0 && column < RecordModel::ColumnCount)
             guarded([&] { setOrder(Order(column)); });
     });
@@ -417,10 +386,7 @@ void MainWindow::setOrder(Order order)
 void MainWindow::sortList()
 {
     model->sortRows(order(), settings, thisYear());
-    // Titles ascend; awareness and dates descend.
-    const int column = int(order());
-    recordList->header()->setSortIndicator(column, column == RecordModel::TitleColumn ? Qt::AscendingOrder
-                                                                                        : Qt::DescendingOrder);
+    recordList->showOrder(order());
 }
 
 void MainWindow::setPaneColours(bool editing)

@@ -15,7 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSessionManager;
 class QSplitter;
-class QTreeView;
+class RecordListView;
 class RecordModel;
 
 // The program's one window: the record list above the text pane, the menu
@@ -115,7 +115,7 @@ private:
     RecordFiles editedRecord;
     DraftSession *drafts = nullptr;
 
-    QTreeView *recordList = nullptr;
+    RecordListView *recordList = nullptr;
     QPlainTextEdit *textPane = nullptr;
     QSplitter *splitter = nullptr;
     QLabel *recordCountLabel = nullptr;

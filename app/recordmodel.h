@@ -54,3 +54,9 @@ private:
     journal::RecordList list;
     QString unreadableHint;
 };
+
+// Each column stands in the place of the order that sorts by it: a click on
+// a column header picks that order, and the sort indicator shows it.
+static_assert(int(journal::Order::ByTitle) == RecordModel::TitleColumn
+              && int(journal::Order::ByAwareness) == RecordModel::AwarenessColumn
+              && int(journal::Order::ByDate) == RecordModel::DateColumn);

@@ -21,7 +21,7 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" | tee "$logs/
 # Windows builds use the portable file code; it is built here too, so that
 # its store and journal tests run on every change.
 cmake -S "$root" -B "$root/build/portable" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANTA_PORTABLE_FILES=ON
-cmake --build "$root/build/portable" -j "$jobs" --target unit_store unit_journal
+cmake --build "$root/build/portable" -j "$jobs" --target store_and_journal_tests
 ctest --test-dir "$root/build/portable" -L 'store|journal' --output-on-failure -j "$jobs" | tee "$logs/portable"
 
 # Any sanitizer report ends the test that met it, and so fails it.

@@ -5,6 +5,7 @@ add_executable(unit_drafts unit_drafts.cpp)
 target_link_libraries(unit_drafts PRIVATE unit_support morvanta_journal Qt6::Test GTest::gtest morvanta_build_options)
 gtest_discover_tests(unit_drafts TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests unit_drafts)
 
 # The child of the crash loop.
 add_executable(durability_typist durability_typist.cpp draft_typing.h)

@@ -2,9 +2,10 @@
 # with an event loop of its own, for the search's signals).
 
 add_executable(unit_search unit_search.cpp)
-target_link_libraries(unit_search PRIVATE unit_support morvanta_journal GTest::gtest)
+target_link_libraries(unit_search PRIVATE unit_support morvanta_journal GTest::gtest morvanta_build_options)
 gtest_discover_tests(unit_search TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 LABELS journal)
+add_dependencies(store_and_journal_tests unit_search)
 
 # Under the user's locale too, Russian first: nothing in the search may
 # depend on the C library's idea of case or of white space.

@@ -27,6 +27,7 @@ add_executable(unit_journal
 target_link_libraries(unit_journal PRIVATE unit_support morvanta_journal GTest::gtest_main morvanta_build_options)
 gtest_discover_tests(unit_journal TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests unit_store unit_journal)
 
 # The list model under Qt's model checker.
 qt_add_executable(unit_recordmodel_test unit_recordmodel.cpp)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "recordlist.h"
+
+#include <QTreeView>
+
+class RecordModel;
+
+// The record list as the window shows it: whole rows, one at a time, never
+// edited in place, with the sort indicator on the column of the list's order.
+class RecordListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit RecordListView(RecordModel *model, QWidget *parent = nullptr);
+
+    void showOrder(journal::Order order);
+};
