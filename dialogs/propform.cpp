@@ -156,7 +156,8 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     root->addLayout(bottomRow);
 
     setTabOrder(TitleEdit, PercList);
-    setTabOrder(PercList, Button1);
+    setTabOrder(PercList, Label5);
+    setTabOrder(Label5, Button1);
     setTabOrder(Button1, DateEdit);
     TitleEdit->setFocus();
 

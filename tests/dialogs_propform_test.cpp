@@ -266,12 +266,12 @@ void PropFormTest::focusStartsInTitleAndTabsThroughFields()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.TitleEdit);
 
-    const QList<QWidget *> forward = {form.PercList, form.Button1, form.DateEdit, form.TitleEdit};
+    const QList<QWidget *> forward = {form.PercList, form.Label5, form.Button1, form.DateEdit, form.TitleEdit};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> backward = {form.DateEdit, form.Button1, form.PercList, form.TitleEdit};
+    const QList<QWidget *> backward = {form.DateEdit, form.Button1, form.Label5, form.PercList, form.TitleEdit};
     for (QWidget *previous : backward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
