@@ -59,10 +59,8 @@ LinkLabel::LinkLabel(const QString &text, std::function<void()> onClick, QWidget
     // The colour follows the palette, so a dark or high-contrast theme
     // keeps the link readable.
     setForegroundRole(QPalette::Link);
-    // Tab reaches it; a click does not move the focus away from the field
-    // being filled in.
-    setFocusPolicy(Qt::TabFocus);
-    // Room for the focus frame around the text.
+    // Room for the focus frame around the text, for a dialog that lets Tab
+    // reach the link (Qt::TabFocus: a click leaves the focus where it was).
     setContentsMargins(2, 1, 2, 1);
 }
 

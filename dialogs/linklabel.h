@@ -5,9 +5,10 @@
 #include <functional>
 
 // A label that behaves as a link: drawn in the palette's link colour, it
-// reacts to a left click that starts and ends on it, like a button, and to
-// Enter or Space when the keyboard reaches it with Tab. A click leaves the
-// focus where it was. Screen readers meet it as a link named by its text.
+// reacts to a left click that starts and ends on it, like a button. It takes
+// no focus unless given a focus policy; with Qt::TabFocus, Tab reaches it,
+// it draws its focus and Enter or Space opens it. Screen readers meet it as
+// a link named by its text.
 class LinkLabel final : public QLabel
 {
     Q_OBJECT

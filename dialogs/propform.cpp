@@ -91,6 +91,8 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     Label4 = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
     Label5 = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { Label5Click(); }, this);
     Label5->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, so that the keyboard can open the list too.
+    Label5->setFocusPolicy(Qt::TabFocus);
     // Only the underline is set here; the rest follows the dialog's font.
     QFont underlined;
     underlined.setUnderline(true);

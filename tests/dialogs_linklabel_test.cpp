@@ -15,7 +15,8 @@
 
 namespace {
 
-// A field, the link and a button, in that Tab order, as in a dialog.
+// A field, the link and a button, in that Tab order, as in the properties
+// dialog.
 struct Host
 {
     explicit Host(QWidget *window)
@@ -23,6 +24,7 @@ struct Host
         auto *layout = new QVBoxLayout(window);
         before = new QLineEdit(window);
         link = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { ++opened; }, window);
+        link->setFocusPolicy(Qt::TabFocus);
         after = new QPushButton(QStringLiteral("OK"), window);
         layout->addWidget(before);
         layout->addWidget(link);
