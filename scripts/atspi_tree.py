@@ -26,6 +26,7 @@ Needs (Debian): python3-pyatspi at-spi2-core dbus xvfb xdotool.
 
 import argparse
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -111,44 +112,38 @@ def problems(nodes, args):
     for first, second in args.before:
         if first in names and second in names and names.index(first) > names.index(second):
             found.append("%r comes after %r in reading order" % (first, second))
-    for name in args.focusable:
-        if names and not any(n.name == name and n.focusable for n in nodes if n.showing):
-            found.append("nothing named %r takes the focus" % name)
     return found
 
 
 def start_display(args, children):
-    command = ["Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
-    if args.display:
-        children.append(subprocess.Popen(["Xvfb", args.display] + command[1:], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL))
-        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + args.display.lstrip(":")), "the display")
-        return args.display
-    # Xvfb picks a free display and writes its number down a pipe, so that
-    # runs side by side never meet.
-    read_end, write_end = os.pipe()
-    children.append(subprocess.Popen(command + ["-displayfd", str(write_end)], pass_fds=(write_end,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        sys.exit("atspi_tree: Xvfb did not start")
-    return ":" + number
+    numbers = [args.display.lstrip(":")] if args.display else [str(n) for n in random.sample(range(200, 900), 20)]
+    for number in numbers:
+        # Displays other programs take by habit (:0, :99) are left alone, and
+        # a number whose lock is taken, or that Xvfb cannot have, is skipped.
+        if not args.display and os.path.exists("/tmp/.X%s-lock" % number):
+            continue
+        # No reset when the last client leaves (the probe below, the bus
+        # launcher): a server resetting refuses the program's connection.
+        xvfb = subprocess.Popen(["Xvfb", ":" + number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(os.environ, DISPLAY=":" + number)
+        deadline = time.monotonic() + 10
+        while xvfb.poll() is None and time.monotonic() < deadline:
+            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                children.append(xvfb)
+                return ":" + number
+            time.sleep(0.2)
+        if xvfb.poll() is None:
+            xvfb.kill()
+            xvfb.wait()
+    sys.exit("atspi_tree: Xvfb did not start")
 
 
 def inner_main(args, data):
-    # Imported here: the outer run needs none of it.
-    import gi
-
-    gi.require_version("Atspi", "2.0")
-    import pyatspi
-
     children = []
     try:
         env = dict(os.environ, DISPLAY=start_display(args, children))
-        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL).returncode == 0, "the display to answer")
         os.environ["DISPLAY"] = env["DISPLAY"]
         children.append(subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
@@ -157,17 +152,29 @@ def inner_main(args, data):
         command = [args.program] + (["--data", data] if data else [])
         children.append(subprocess.Popen(command, env=env))
 
+        # Imported once the bus runs, which the import would otherwise start
+        # without the display; the outer run needs none of it.
+        import gi
+
+        gi.require_version("Atspi", "2.0")
+        import pyatspi
+
         app = wait_for(lambda: find_app(pyatspi, os.path.basename(args.program)),
                        "the program on the AT-SPI bus")
         wait_for(lambda: app.childCount > 0 and app[0] is not None and app[0].childCount > 0, "its window")
-        found = report(settled_tree(pyatspi, app), "start", args)
+        trees = [settled_tree(pyatspi, app)]
+        found = report(trees[-1], "start", args)
         if args.keys:
             # No window manager hands the window the keyboard: ask X directly.
             subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Morvanta$",
                             "windowfocus", "--sync"], env=env, stdout=subprocess.DEVNULL, check=True)
         for step in args.keys:
             subprocess.run(["xdotool", "key", "--delay", "100"] + step.split(), env=env, check=True)
-            found += report(settled_tree(pyatspi, app), "after " + step, args)
+            trees.append(settled_tree(pyatspi, app))
+            found += report(trees[-1], "after " + step, args)
+        for name in args.focusable:
+            if not any(n.name == name and n.focusable and n.showing for nodes in trees for n in nodes):
+                found.append("nothing named %r takes the focus" % name)
         if found:
             print("\nProblems:")
             for line in dict.fromkeys(found):
