@@ -1,6 +1,6 @@
 #include "commandline.h"
 #include "journalfolder.h"
-#include "mainform.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
 
@@ -8,6 +8,10 @@
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -24,6 +28,11 @@ void installQtTexts(QTranslator &texts)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_UNIX
+    // A file size limit must fail a write, which keeps the old file and the
+    // edit and says so, rather than end the program with the typed text.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Named before anything else: the per-user folder and --version use it.
     QCoreApplication::setApplicationName(QStringLiteral("Morvanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MORVANTA_VERSION));
@@ -50,7 +59,7 @@ int main(int argc, char *argv[])
         messages::showError(nullptr, journal.error);
         return EXIT_FAILURE;
     }
-    TMainForm window(journal.folder);
+    MainWindow window(journal.folder);
     window.show();
     return app.exec();
 }
