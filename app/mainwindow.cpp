@@ -2,6 +2,8 @@
 
 #include "aboutdialog.h"
 #include "apperror.h"
+#include "elidedcelltipdelegate.h"
+#include "fittingstatusbar.h"
 #include "launcher.h"
 #include "messages.h"
 #include "profile.h"
@@ -9,6 +11,7 @@
 #include "propertiesdialog.h"
 #include "recordmodel.h"
 #include "stamp.h"
+#include "statuspanel.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -37,6 +40,8 @@ namespace {
 
 const QString kCountPrefix = QStringLiteral("Всего записей: ");
 const QString kCharsPrefix = QStringLiteral(" Символов в тексте: ");
+// The narrowest the record count's panel is, whatever its text.
+constexpr int kCountPanelWidth = 120;
 
 void setBase(QWidget *widget, const QColor &colour)
 {
@@ -104,6 +109,10 @@ void MainWindow::createWidgets()
     recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
     recordList->setSelectionMode(QAbstractItemView::SingleSelection);
     recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The columns keep their widths; a cell they cut tells its whole text
+    // in a tooltip.
+    recordList->setItemDelegate(new ElidedCellTipDelegate(recordList));
+    recordList->setAccessibleName(QStringLiteral("Записи"));
     // The date column takes what the window has to spare, so a date with its
     // time is not cut.
     QHeaderView *header = recordList->header();
@@ -134,11 +143,11 @@ void MainWindow::createWidgets()
 
     textPane = new QPlainTextEdit;
     textPane->setObjectName(QStringLiteral("textPane"));
-    textPane->setReadOnly(true);
     textPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textPane->setTabChangesFocus(true);
-    setPaneColours(false);
+    textPane->setAccessibleName(QStringLiteral("Текст записи"));
+    showPaneMode(false);
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -146,6 +155,11 @@ void MainWindow::createWidgets()
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(recordList);
     splitter->addWidget(textPane);
+    // The splitter puts the pane before the list among its children, which
+    // is the order screen readers walk: the list comes first, as on screen.
+    recordList->stackUnder(textPane);
+    splitter->setAccessibleName(QStringLiteral("Записи и текст записи"));
+    splitter->handle(1)->setAccessibleName(QStringLiteral("Граница между записями и текстом"));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
@@ -234,14 +248,17 @@ void MainWindow::createMenus()
 
 void MainWindow::createStatusBar()
 {
+    // The panels grow with their texts, a large count or a large font, and
+    // the window with them, so that neither is ever cut.
+    setStatusBar(new FittingStatusBar);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
-    recordCountLabel = new QLabel;
+    recordCountLabel = new StatusPanel(kCountPanelWidth, Qt::AlignCenter);
     recordCountLabel->setObjectName(QStringLiteral("recordCountLabel"));
-    recordCountLabel->setFixedWidth(120);
-    recordCountLabel->setAlignment(Qt::AlignCenter);
-    characterCountLabel = new QLabel;
+    // A screen reader reads a panel's text as its name.
+    recordCountLabel->setAccessibleDescription(QStringLiteral("Число записей в журнале"));
+    characterCountLabel = new StatusPanel(0, Qt::AlignLeft | Qt::AlignVCenter);
     characterCountLabel->setObjectName(QStringLiteral("characterCountLabel"));
-    characterCountLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    characterCountLabel->setAccessibleDescription(QStringLiteral("Число символов в тексте записи"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
 }
@@ -417,21 +434,29 @@ void MainWindow::sortList()
                                                                                         : Qt::DescendingOrder);
 }
 
-void MainWindow::setPaneColours(bool editing)
+void MainWindow::showPaneMode(bool editing)
 {
     // The part that takes the keys is white, the other one greyed.
     const QColor white = QApplication::palette().color(QPalette::Base);
     const QColor grey = QApplication::palette().color(QPalette::Button);
     setBase(textPane, editing ? white : grey);
     setBase(recordList, editing ? grey : white);
+
+    textPane->setReadOnly(!editing);
+    // Read-only, the pane still shows a caret when it has the focus, so a
+    // person can tell where the keys go, and a screen reader can read the
+    // text line by line with the arrow keys.
+    if (!editing)
+        textPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    textPane->setAccessibleDescription(editing ? QStringLiteral("Правка: F2 сохраняет текст")
+                                               : QStringLiteral("Просмотр: F2 начинает правку"));
 }
 
 void MainWindow::setEditing(bool on)
 {
     editing = on;
     recordList->setEnabled(!on);
-    setPaneColours(on);
-    textPane->setReadOnly(!on);
+    showPaneMode(on);
     updateActions(model->rowCount() > 0, on);
     if (on)
         textPane->setFocus();
