@@ -27,6 +27,7 @@ Needs (Debian): python3-pyatspi at-spi2-core dbus xvfb xdotool.
 import argparse
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -233,6 +234,16 @@ def main():
     args.program = os.path.abspath(args.program)
     if args.inner:
         sys.exit(inner_main(args, args.data))
+    missing = [tool for tool in ("Xvfb", "xdotool", "dbus-run-session") if not shutil.which(tool)]
+    if not os.path.exists(BUS_LAUNCHER):
+        missing.append(BUS_LAUNCHER)
+    try:
+        import gi  # noqa: F401 (only whether it is there)
+    except ImportError:
+        missing.append("python3-gi")
+    if missing:
+        sys.exit("atspi_tree: missing %s; Debian: apt-get install python3-pyatspi at-spi2-core dbus xvfb xdotool"
+                 % ", ".join(missing))
 
     with tempfile.TemporaryDirectory(prefix="morvanta-atspi-") as scratch:
         data = os.path.abspath(args.data) if args.data else None

@@ -45,3 +45,15 @@ add_test(NAME window_access.144dpi COMMAND window_access_test countIsWhole cutCe
 set_tests_properties(window_access.144dpi PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;QT_FONT_DPI=144"
     TIMEOUT 180)
+
+# What a screen reader meets in the running program, read over AT-SPI on a
+# display and a bus of its own: every control that takes the focus has a
+# name, the list is read before the text, and the properties dialog's link
+# takes the focus. Not under the sanitizers, which would report the
+# accessibility bridge's own allocations.
+if(UNIX AND NOT MORVANTA_SANITIZE)
+    add_test(NAME window_atspi_tree
+        COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/atspi_tree.py --records 30 --keys F4
+            --before Записи "Текст записи" --focusable Perceptions.txt $<TARGET_FILE:morvanta>)
+    set_tests_properties(window_atspi_tree PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 180)
+endif()
