@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -259,6 +260,8 @@ void MainWindow::createStatusBar()
     characterCountLabel = new StatusPanel(0, Qt::AlignLeft | Qt::AlignVCenter);
     characterCountLabel->setObjectName(QStringLiteral("characterCountLabel"));
     characterCountLabel->setAccessibleDescription(QStringLiteral("Число символов в тексте записи"));
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>())
+        grip->setAccessibleName(QStringLiteral("Размер окна"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
 }

@@ -1,6 +1,7 @@
 #include "dialogs_layout.h"
 #include "elidedcelltipdelegate.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QStandardItemModel>
@@ -65,6 +66,8 @@ private slots:
     void wholeTextOfCutCell();
     void cutWhereTheStyleCutsIt_data();
     void cutWhereTheStyleCutsIt();
+    void tipWrapsLongTextsOnly_data();
+    void tipWrapsLongTextsOnly();
 };
 
 void CellTipsTest::init()
@@ -150,6 +153,45 @@ void CellTipsTest::cutWhereTheStyleCutsIt()
     // both widths share.
     const QImage narrow = list.view.viewport()->grab(list.view.visualRect(cell)).toImage();
     QVERIFY(narrow.copy(0, 0, whole - 4, narrow.height()) != wide.copy(0, 0, whole - 4, wide.height()));
+}
+
+void CellTipsTest::tipWrapsLongTextsOnly_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("a few words on one line") << 5 << 1;
+    QTest::newRow("a paragraph wraps") << 120 << 4;
+}
+
+void CellTipsTest::tipWrapsLongTextsOnly()
+{
+    QFETCH(int, words);
+    QFETCH(int, lines);
+
+    QStringList text;
+    for (int i = 0; i < words; ++i)
+        text.append(QStringLiteral("сон%1").arg(i));
+    List list;
+    list.addRow(text.join(u' '));
+    list.view.setColumnWidth(0, 30);
+    list.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list.view));
+
+    QCOMPARE(list.tipOver(0), text.join(u' '));
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    }
+    QVERIFY(tip);
+    const QFontMetrics metrics(QToolTip::font());
+    if (lines == 1) {
+        QVERIFY2(tip->height() < 2 * metrics.lineSpacing(), "a short text wrapped");
+    } else {
+        QVERIFY2(tip->height() >= lines * metrics.lineSpacing(), "a long text did not wrap");
+        QVERIFY(tip->width() <= 90 * metrics.averageCharWidth());
+    }
 }
 
 QTEST_MAIN(CellTipsTest)
