@@ -6,7 +6,6 @@
 #include <QHelpEvent>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -41,11 +40,7 @@ struct List
         const QRect cell = view.visualRect(model.index(row, 0));
         QHelpEvent event(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
         QCoreApplication::sendEvent(view.viewport(), &event);
-        if (!QToolTip::isVisible())
-            return {};
-        QTextDocument shown;
-        shown.setHtml(QToolTip::text());
-        return shown.toPlainText();
+        return shownToolTip();
     }
 
     QStandardItemModel model;

@@ -29,18 +29,6 @@ struct Window
     StatusPanel *text = nullptr;
 };
 
-// Empty when the panel shows its whole text.
-QString cut(const StatusPanel *panel)
-{
-    const int needed = panel->fontMetrics().horizontalAdvance(panel->text());
-    const int room = panel->contentsRect().width();
-    if (room < needed)
-        return QStringLiteral("%1 has %2 pixels for %3").arg(panel->text()).arg(room).arg(needed);
-    if (panel->contentsRect().height() < panel->fontMetrics().height())
-        return panel->text() + QStringLiteral(" is cut at the bottom");
-    return {};
-}
-
 } // namespace
 
 class StatusPanelTest : public QObject
@@ -80,8 +68,8 @@ void StatusPanelTest::wholeTextAtAnyFont()
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
-    QCOMPARE(cut(w.count), QString());
-    QCOMPARE(cut(w.text), QString());
+    QCOMPARE(textCut(w.count), QString());
+    QCOMPARE(textCut(w.text), QString());
     QVERIFY(w.count->width() >= 120);
     // Side by side, the count first, and the text's panel to the bar's end.
     QVERIFY(w.count->geometry().right() < w.text->geometry().left());
@@ -99,7 +87,7 @@ void StatusPanelTest::narrowsAgainToItsLeast()
     QVERIFY(least >= 120);
 
     w.count->setText(QStringLiteral("Найдено: 99999 из 100000 и ещё немного текста"));
-    QTRY_COMPARE(cut(w.count), QString());
+    QTRY_COMPARE(textCut(w.count), QString());
     QVERIFY(w.count->width() > least);
 
     // Back to a short text: the panel is as narrow as before, and the text's
@@ -122,14 +110,14 @@ void StatusPanelTest::windowTooNarrowGrows()
 
     w.window.resize(100, 300);
     QTest::qWait(20);
-    QCOMPARE(cut(w.count), QString());
-    QCOMPARE(cut(w.text), QString());
+    QCOMPARE(textCut(w.count), QString());
+    QCOMPARE(textCut(w.text), QString());
 
     const int narrowest = w.window.width();
     w.count->setText(QStringLiteral("Найдено: 99999 из 100000"));
     QTRY_VERIFY(w.window.width() > narrowest);
-    QCOMPARE(cut(w.count), QString());
-    QCOMPARE(cut(w.text), QString());
+    QCOMPARE(textCut(w.count), QString());
+    QCOMPARE(textCut(w.text), QString());
 }
 
 QTEST_MAIN(StatusPanelTest)

@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
@@ -61,18 +60,6 @@ private:
     std::map<int, std::unique_ptr<ProgramFolder>> folders;
 };
 
-// Empty when the panel shows its whole text.
-QString cut(const QLabel *panel)
-{
-    const int needed = panel->fontMetrics().horizontalAdvance(panel->text());
-    const int room = panel->contentsRect().width();
-    if (room < needed)
-        return QStringLiteral("\"%1\" has %2 pixels for %3").arg(panel->text()).arg(room).arg(needed);
-    if (panel->contentsRect().height() < panel->fontMetrics().height())
-        return panel->text() + QStringLiteral(" is cut at the bottom");
-    return {};
-}
-
 // What the tooltip over a cell of the list says, as plain text; empty when
 // none shows.
 QString tipOver(MainWindow &window, int row, int column)
@@ -81,11 +68,7 @@ QString tipOver(MainWindow &window, int row, int column)
     const QRect cell = list->visualRect(list->model()->index(row, column));
     QHelpEvent event(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(list->viewport(), &event);
-    if (!QToolTip::isVisible())
-        return {};
-    QTextDocument shown;
-    shown.setHtml(QToolTip::text());
-    return shown.toPlainText();
+    return shownToolTip();
 }
 
 QAccessibleInterface *accessible(QObject *object)
@@ -197,16 +180,16 @@ void AccessTest::countIsWhole()
     QLabel *textPanel = characterCountLabel(*window);
     QCOMPARE(countPanel->text(), QStringLiteral("Всего записей: %1").arg(count));
 
-    QCOMPARE(cut(countPanel), QString());
-    QCOMPARE(cut(textPanel), QString());
+    QCOMPARE(textCut(countPanel), QString());
+    QCOMPARE(textCut(textPanel), QString());
     QVERIFY(countPanel->width() >= 120);
     QVERIFY(countPanel->geometry().right() < textPanel->geometry().left());
     QVERIFY(window->statusBar()->rect().contains(textPanel->geometry()));
 
     // A longer text in the count's place, as a search shows it, fits too.
     countPanel->setText(QStringLiteral("Найдено: 99999 из 100000"));
-    QTRY_COMPARE(cut(countPanel), QString());
-    QCOMPARE(cut(textPanel), QString());
+    QTRY_COMPARE(textCut(countPanel), QString());
+    QCOMPARE(textCut(textPanel), QString());
 }
 
 void AccessTest::cutCellsTellTheirText()
