@@ -2,11 +2,13 @@
 // it holds, each set against a floor measured in the same run: the machine is
 // shared, so only ratios of figures taken side by side mean anything.
 
+#include "benchreport.h"
 #include "datetext.h"
 #include "journal.h"
 #include "mainwindow.h"
 #include "profile.h"
 #include "recordmodel.h"
+#include "search_bench.h"
 #include "stamp.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -472,74 +475,6 @@ qint64 median(std::vector<qint64> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// ---------------------------------------------------------------------------
-// Results
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * unit(run.time_unit);
-        }
-    }
-
-    // Seconds per iteration, the median when repeated; negative when absent.
-    double operator[](const std::string &name) const
-    {
-        const auto it = seconds.find(name);
-        return it == seconds.end() ? -1.0 : it->second;
-    }
-
-private:
-    static double unit(benchmark::TimeUnit u)
-    {
-        switch (u) {
-        case benchmark::kNanosecond:
-            return 1e-9;
-        case benchmark::kMicrosecond:
-            return 1e-6;
-        case benchmark::kMillisecond:
-            return 1e-3;
-        case benchmark::kSecond:
-            break;
-        }
-        return 1.0;
-    }
-
-    std::map<std::string, double> seconds;
-};
-
-struct Verdict
-{
-    int held = 0;
-    int missed = 0;
-    int unmeasured = 0;
-
-    void check(const char *what, double value, double limit, const char *unit = "x")
-    {
-        if (value < 0) {
-            std::printf("  %-58s %10s  <= %-8g %s\n", what, "-", limit, "not measured");
-            ++unmeasured;
-            return;
-        }
-        const bool ok = value <= limit;
-        std::printf("  %-58s %10.2f  <= %g %-5s %s\n", what, value, limit, unit, ok ? "HOLDS" : "MISSED");
-        ok ? ++held : ++missed;
-    }
-};
-
-double ratio(double a, double b)
-{
-    return (a < 0 || b <= 0) ? -1.0 : a / b;
-}
-
 std::string name(const char *family, int records)
 {
     return std::string(family) + '/' + std::to_string(records);
@@ -575,6 +510,10 @@ void registerAll()
     }
     add("addRecord/100000", [](benchmark::State &s) { BM_AddRecord(s); });
     add("LoadText/1MB", [](benchmark::State &s) { BM_LoadText(s); });
+    searchbench::registerFigures(journals.base(kLarge),
+                                 [&](const std::string &n, std::function<void(benchmark::State &)> run) {
+                                     return add(n, std::move(run));
+                                 });
 }
 
 // The offscreen platform warns at every window it cannot size from hints.
@@ -694,6 +633,7 @@ int main(int argc, char **argv)
     v.check("add a record at 100000 / resort by date", ratio(results["addRecord/100000"], results["resort/date"]),
             3.0);
     v.check("resident bytes per record at 100000 (texts not loaded)", perRecord, 600.0, "B");
+    searchbench::checkTargets(results, v);
     std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
 
     benchmark::Shutdown();

@@ -11,6 +11,43 @@ namespace encoding {
 
 bool isValidUtf8(QByteArrayView bytes);
 
+// The code point of the multi-byte UTF-8 sequence at p, which starts with a
+// byte of 0x80 or more, and the sequence's length; length 0 when p starts no
+// valid sequence before end (an overlong form, a surrogate, past U+10FFFF,
+// cut short).
+struct Utf8Sequence
+{
+    char32_t codePoint;
+    int length;
+};
+
+inline Utf8Sequence utf8Sequence(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (end - p <= extra)
+        return {0, 0};
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return {0, 0};
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {0, 0};
+    return {cp, extra + 1};
+}
+
 // Valid UTF-8 (an initial byte order mark is dropped) reads as UTF-8;
 // anything else as Windows-1251, which maps every byte to a character.
 QString decode(QByteArrayView bytes);
