@@ -3,6 +3,7 @@
 #include "aboutdialog.h"
 #include "apperror.h"
 #include "draftsession.h"
+#include "fittingstatusbar.h"
 #include "launcher.h"
 #include "messages.h"
 #include "profile.h"
@@ -11,6 +12,7 @@
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "stamp.h"
+#include "statuspanel.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -35,6 +38,8 @@ namespace {
 
 const QString kCountPrefix = QStringLiteral("Всего записей: ");
 const QString kCharsPrefix = QStringLiteral(" Символов в тексте: ");
+// The narrowest the record count's panel is, whatever its text.
+constexpr int kCountPanelWidth = 120;
 
 void setBase(QWidget *widget, const QColor &colour)
 {
@@ -105,11 +110,11 @@ void MainWindow::createWidgets()
 
     textPane = new QPlainTextEdit;
     textPane->setObjectName(QStringLiteral("textPane"));
-    textPane->setReadOnly(true);
     textPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textPane->setTabChangesFocus(true);
-    setPaneColours(false);
+    textPane->setAccessibleName(QStringLiteral("Текст записи"));
+    showPaneMode(false);
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -117,6 +122,11 @@ void MainWindow::createWidgets()
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(recordList);
     splitter->addWidget(textPane);
+    // The splitter puts the pane before the list among its children, which
+    // is the order screen readers walk: the list comes first, as on screen.
+    recordList->stackUnder(textPane);
+    splitter->setAccessibleName(QStringLiteral("Записи и текст записи"));
+    splitter->handle(1)->setAccessibleName(QStringLiteral("Граница между записями и текстом"));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
@@ -205,14 +215,19 @@ void MainWindow::createMenus()
 
 void MainWindow::createStatusBar()
 {
+    // The panels grow with their texts, a large count or a large font, and
+    // the window with them, so that neither is ever cut.
+    setStatusBar(new FittingStatusBar);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
-    recordCountLabel = new QLabel;
+    recordCountLabel = new StatusPanel(kCountPanelWidth, Qt::AlignCenter);
     recordCountLabel->setObjectName(QStringLiteral("recordCountLabel"));
-    recordCountLabel->setFixedWidth(120);
-    recordCountLabel->setAlignment(Qt::AlignCenter);
-    characterCountLabel = new QLabel;
+    // A screen reader reads a panel's text as its name.
+    recordCountLabel->setAccessibleDescription(QStringLiteral("Число записей в журнале"));
+    characterCountLabel = new StatusPanel(0, Qt::AlignLeft | Qt::AlignVCenter);
     characterCountLabel->setObjectName(QStringLiteral("characterCountLabel"));
-    characterCountLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    characterCountLabel->setAccessibleDescription(QStringLiteral("Число символов в тексте записи"));
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>())
+        grip->setAccessibleName(QStringLiteral("Размер окна"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
 }
@@ -389,21 +404,29 @@ void MainWindow::sortList()
     recordList->showOrder(order());
 }
 
-void MainWindow::setPaneColours(bool editing)
+void MainWindow::showPaneMode(bool editing)
 {
     // The part that takes the keys is white, the other one greyed.
     const QColor white = QApplication::palette().color(QPalette::Base);
     const QColor grey = QApplication::palette().color(QPalette::Button);
     setBase(textPane, editing ? white : grey);
     setBase(recordList, editing ? grey : white);
+
+    textPane->setReadOnly(!editing);
+    // Read-only, the pane still shows a caret when it has the focus, so a
+    // person can tell where the keys go, and a screen reader can read the
+    // text line by line with the arrow keys.
+    if (!editing)
+        textPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    textPane->setAccessibleDescription(editing ? QStringLiteral("Правка: F2 сохраняет текст")
+                                               : QStringLiteral("Просмотр: F2 начинает правку"));
 }
 
 void MainWindow::setEditing(bool on)
 {
     editing = on;
     recordList->setEnabled(!on);
-    setPaneColours(on);
-    textPane->setReadOnly(!on);
+    showPaneMode(on);
     updateActions(model->rowCount() > 0, on);
     if (on)
         textPane->setFocus();

@@ -99,7 +99,8 @@ private:
     void finishEditing();
     void sortList();
     void showText(const QString &text);
-    void setPaneColours(bool editing);
+    // Colours, read-only state and what screen readers say of the mode.
+    void showPaneMode(bool editing);
 
     bool hasCurrent() const;
     int currentRow() const;

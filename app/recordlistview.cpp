@@ -1,5 +1,6 @@
 #include "recordlistview.h"
 
+#include "elidedcelltipdelegate.h"
 #include "recordmodel.h"
 
 #include <QHeaderView>
@@ -15,6 +16,10 @@ RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The columns keep their widths; a cell they cut tells its whole text
+    // in a tooltip.
+    setItemDelegate(new ElidedCellTipDelegate(this));
+    setAccessibleName(QStringLiteral("Записи"));
     // The date column takes what the window has to spare, so a date with its
     // time is not cut.
     header()->setStretchLastSection(true);

@@ -90,6 +90,9 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     listFileLabel = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
     listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
     listFileLink->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, so that the keyboard can open the list too.
+    listFileLink->setFocusPolicy(Qt::TabFocus);
+    listFileLink->setAccessibleDescription(QStringLiteral("Открыть список вариантов в текстовом редакторе"));
     // Only the underline is set here; the rest follows the dialog's font.
     QFont underlined;
     underlined.setUnderline(true);
@@ -108,10 +111,13 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
 
-    // Screen readers announce each box by its caption.
+    // Screen readers announce each box by its caption. A line edit takes
+    // its name from its buddy label, a list box does not: it is given the
+    // caption as its name.
     dateLabel->setBuddy(dateEdit);
     titleLabel->setBuddy(titleEdit);
     awarenessLabel->setBuddy(awarenessList);
+    awarenessList->setAccessibleName(awarenessLabel->text());
 
     constexpr int captionGap = 2;
     constexpr int groupGap = 6;
@@ -156,7 +162,8 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     root->addLayout(bottomRow);
 
     setTabOrder(titleEdit, awarenessList);
-    setTabOrder(awarenessList, okButton);
+    setTabOrder(awarenessList, listFileLink);
+    setTabOrder(listFileLink, okButton);
     setTabOrder(okButton, dateEdit);
     titleEdit->setFocus();
 

@@ -169,6 +169,7 @@ void PropertiesCommandsTest::propertiesAreStored()
         retype(newTitle);
         pressKey(Qt::Key_Tab); // the awareness list
         pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Tab); // the link to the list file
         pressKey(Qt::Key_Tab); // OK
         pressKey(Qt::Key_Tab); // the date
         retype(newDate);
@@ -216,9 +217,8 @@ void PropertiesCommandsTest::changedRowKeepsItsPlace()
 
     watcher->answer([](QWidget *modal) {
         retype(QStringLiteral("Zulu"));
-        pressKey(Qt::Key_Tab);
-        pressKey(Qt::Key_Tab);
-        pressKey(Qt::Key_Tab);
+        // Back from the title to the date.
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
         retype(QStringLiteral("2023-01-01"));
         close(modal, Closing::Enter);
     });

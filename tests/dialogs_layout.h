@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 // What a person would see wrong in a shown dialog: a caption cut short, a
@@ -49,6 +51,29 @@ inline QString layoutProblem(const QWidget &dialog)
         }
     }
     return {};
+}
+
+// Empty when the label shows its whole text on one line, or else how much
+// of it is cut.
+inline QString textCut(const QLabel *label)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    const int room = label->contentsRect().width();
+    if (room < needed)
+        return QStringLiteral("\"%1\" has %2 pixels for %3").arg(label->text()).arg(room).arg(needed);
+    if (label->contentsRect().height() < label->fontMetrics().height())
+        return label->text() + QStringLiteral(" is cut at the bottom");
+    return {};
+}
+
+// What the tooltip on screen says, as plain text; empty when none shows.
+inline QString shownToolTip()
+{
+    if (!QToolTip::isVisible())
+        return {};
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return shown.toPlainText();
 }
 
 // Switches the application font for the life of the object, so that a dialog

@@ -3,6 +3,7 @@
 #include "propertiesdialog.h"
 #include "windowparts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,9 @@ private slots:
     void selectionCannotBeCleared();
 
     void linkAsksToEditTheList();
+    void linkByKeyboard_data();
+    void linkByKeyboard();
+    void screenReadersNameEachControl();
 
     void dateHintFollowsTheText_data();
     void dateHintFollowsTheText();
@@ -249,12 +253,13 @@ void PropertiesDialogTest::focusStartsInTitleAndTabsThroughFields()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), titleEdit(form));
 
-    const QList<QWidget *> forward = {awarenessList(form), okButton(form), dateEdit(form), titleEdit(form)};
+    QLabel *link = labelNamed(form, "listFileLink");
+    const QList<QWidget *> forward = {awarenessList(form), link, okButton(form), dateEdit(form), titleEdit(form)};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> backward = {dateEdit(form), okButton(form), awarenessList(form), titleEdit(form)};
+    const QList<QWidget *> backward = {dateEdit(form), okButton(form), link, awarenessList(form), titleEdit(form)};
     for (QWidget *previous : backward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
@@ -419,6 +424,54 @@ void PropertiesDialogTest::linkAsksToEditTheList()
     QTest::mousePress(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
     QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, link->rect().bottomRight() + QPoint(5, 5));
     QCOMPARE(asked.size(), 1);
+}
+
+void PropertiesDialogTest::linkByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void PropertiesDialogTest::linkByKeyboard()
+{
+    QFETCH(int, key);
+
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    QSignalSpy asked(&form, &PropertiesDialog::editAwarenessListRequested);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    awarenessList(form)->setFocus();
+
+    QTest::keyClick(awarenessList(form), Qt::Key_Tab);
+    QLabel *link = labelNamed(form, "listFileLink");
+    QCOMPARE(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(asked.size(), 1);
+    // Enter on the link opens it and does not close the dialog too.
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), link);
+}
+
+void PropertiesDialogTest::screenReadersNameEachControl()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const auto named = [](QWidget *w) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        return a ? std::pair(a->role(), a->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
+    };
+    QCOMPARE(named(dateEdit(form)), std::pair(QAccessible::EditableText, QStringLiteral("Дата:")));
+    QCOMPARE(named(titleEdit(form)), std::pair(QAccessible::EditableText, QStringLiteral("Название:")));
+    QCOMPARE(named(awarenessList(form)),
+             std::pair(QAccessible::List, QStringLiteral("Осознание (клавиши 1,2,3,...):")));
+    QCOMPARE(named(labelNamed(form, "listFileLink")), std::pair(QAccessible::Link, QStringLiteral("Perceptions.txt")));
+    QCOMPARE(named(okButton(form)), std::pair(QAccessible::Button, QStringLiteral("OK")));
 }
 
 void PropertiesDialogTest::dateHintFollowsTheText_data()

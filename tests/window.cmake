@@ -6,11 +6,11 @@ add_library(window_support STATIC window_support.h window_support.cpp)
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 
-foreach(area startup orders text locale drafts)
+foreach(area startup orders text locale access drafts)
     qt_add_executable(window_${area}_test window_${area}.cpp)
     target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 endforeach()
-foreach(area startup orders text drafts)
+foreach(area startup orders text access drafts)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"
@@ -31,10 +31,30 @@ function(add_locale_run area name)
         TIMEOUT 180)
 endfunction()
 add_locale_run(orders ru_RU LC_ALL=ru_RU.UTF-8)
+add_locale_run(access ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(drafts ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale de_DE LC_ALL=de_DE.UTF-8)
 add_locale_run(locale fr_FR LC_ALL=fr_FR.UTF-8)
 add_locale_run(locale ps_AF LC_ALL=ps_AF.UTF-8)
 add_locale_run(locale en_US_with_German_numbers LANG=en_US.UTF-8 LC_NUMERIC=de_DE.UTF-8)
+endif()
+
+# The status bar and the list at a 144-dpi font, as a screen set that way
+# gives it.
+add_test(NAME window_access.144dpi COMMAND window_access_test countIsWhole cutCellsTellTheirText)
+set_tests_properties(window_access.144dpi PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;QT_FONT_DPI=144"
+    TIMEOUT 180)
+
+# What a screen reader meets in the running program, read over AT-SPI on a
+# display and a bus of its own: every control that takes the focus has a
+# name, the list is read before the text, and the properties dialog's link
+# takes the focus. Not under the sanitizers, which would report the
+# accessibility bridge's own allocations.
+if(UNIX AND NOT MORVANTA_SANITIZE)
+    add_test(NAME window_atspi_tree
+        COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/atspi_tree.py --records 30 --keys F4
+            --before Записи "Текст записи" --focusable Perceptions.txt $<TARGET_FILE:morvanta>)
+    set_tests_properties(window_atspi_tree PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 180)
 endif()
