@@ -7,6 +7,9 @@
 #include <QChartView>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
@@ -83,14 +86,26 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     chart = new QChart;
     chart->setLocalizeNumbers(true);
     chart->setLocale(locale());
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    // The series go in from the bottom of the bar up; the legend reads in the
-    // order of the list by awareness, as the bar does from the top.
-    chart->legend()->setReverseMarkers(true);
-    chart->legend()->setFont(font());
+    // The legend is a column of widgets beside the chart: Qt's own cuts
+    // long values short in a narrow chart.
+    chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chartView = new QChartView(chart, this);
+    chartPanel = new QWidget(this);
+    chartPanel->setObjectName(QStringLiteral("chartPanel"));
+    // White behind the legend as behind the chart, in the dialog and in the
+    // saved picture alike.
+    QPalette white = chartPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    chartPanel->setPalette(white);
+    chartPanel->setAutoFillBackground(true);
+    chartView = new QChartView(chart, chartPanel);
     chartView->setObjectName(QStringLiteral("chartView"));
+    chartView->setFrameShape(QFrame::NoFrame);
+    legend = new QWidget(chartPanel);
+    legend->setObjectName(QStringLiteral("chartLegend"));
+    legendRows = new QGridLayout(legend);
+    legendRows->setContentsMargins(0, 0, 0, 0);
     chartView->setRenderHint(QPainter::Antialiasing);
 
     timeAxis = new QCategoryAxis(chart);
@@ -98,7 +113,7 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     timeAxis->setLabelsFont(font());
     timeAxis->setGridLineVisible(true);
     countAxis = new QValueAxis(chart);
-    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->setLabelFormat(QStringLiteral("%.0f"));
     countAxis->setLabelsFont(font());
     countAxis->setTitleFont(font());
     chart->addAxis(timeAxis, Qt::AlignBottom);
@@ -158,11 +173,15 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
 
     const int em = fontMetrics().horizontalAdvance(u'M');
     const int line = fontMetrics().lineSpacing();
-    // Room for a few years of bars, their labels and a legend of two rows.
-    chartView->setMinimumSize(32 * em, 22 * line);
+    // Room for a few years of bars and their labels.
+    chartView->setMinimumSize(26 * em, 22 * line);
+    auto *panel = new QHBoxLayout(chartPanel);
+    panel->setContentsMargins(0, 0, em, 0);
+    panel->addWidget(chartView, 1);
+    panel->addWidget(legend, 0, Qt::AlignVCenter);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(chartView, 1);
+    top->addWidget(chartPanel, 1);
     top->addLayout(side);
 
     auto *buttons = new QHBoxLayout;
@@ -173,6 +192,11 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     auto *root = new QVBoxLayout(this);
     root->addLayout(top, 1);
     root->addLayout(buttons);
+
+    QSize size(90 * em, 36 * line);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size.expandedTo(minimumSizeHint()));
 
     connect(savePngButton, &QPushButton::clicked, this, &StatisticsDialog::saveChartRequested);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -188,6 +212,7 @@ void StatisticsDialog::setStatistics(const JournalStatistics &statistics)
 void StatisticsDialog::showChart(const JournalStatistics &statistics)
 {
     chart->removeAllSeries();
+    qDeleteAll(legend->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     firstMonth = statistics.firstMonth;
     periodMonths = 1;
     while ((statistics.months + periodMonths - 1) / periodMonths > kMaxBars)
@@ -210,35 +235,60 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
     if (offset != 0)
         firstMonth = firstMonth.addMonths(-offset);
 
-    auto *series = new QStackedBarSeries;
-    series->setBarWidth(0.85);
-    std::vector<int> heights(size_t(periods), 0);
     int valueStacks = 0;
     for (const AwarenessStack &stack : statistics.stacks)
         valueStacks += stack.kind == AwarenessStack::Kind::Value;
-    // The first stack goes on top, so it goes in last.
-    int valueIndex = valueStacks;
-    for (auto it = statistics.stacks.rbegin(); it != statistics.stacks.rend(); ++it) {
-        auto *set = new QBarSet(stackName(*it));
-        QColor colour;
-        switch (it->kind) {
+    std::vector<QColor> colours;
+    int valueIndex = 0;
+    for (const AwarenessStack &stack : statistics.stacks) {
+        switch (stack.kind) {
         case AwarenessStack::Kind::Value:
-            colour = valueColour(--valueIndex, valueStacks);
+            colours.push_back(valueColour(valueIndex++, valueStacks));
             break;
         case AwarenessStack::Kind::Other:
-            colour = QColor(0xc8, 0xb7, 0x9a);
+            colours.push_back(QColor(0xc8, 0xb7, 0x9a));
             break;
         case AwarenessStack::Kind::None:
-            colour = QColor(0x9e, 0x9e, 0x9e);
+            colours.push_back(QColor(0x9e, 0x9e, 0x9e));
             break;
         }
-        set->setColor(colour);
-        set->setBorderColor(colour);
+    }
+
+    // The legend reads down in the order of the list by awareness, as the bar
+    // does. Longer values are cut in the middle, the whole in the tip.
+    const int longest = 25 * fontMetrics().horizontalAdvance(u'M');
+    const int swatch = fontMetrics().height() * 3 / 4;
+    for (size_t k = 0; k < statistics.stacks.size(); ++k) {
+        auto *box = new QWidget(legend);
+        box->setObjectName(QStringLiteral("legendSwatch"));
+        box->setFixedSize(swatch, swatch);
+        box->setAutoFillBackground(true);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Window, colours[k]);
+        box->setPalette(p);
+        const QString name = stackName(statistics.stacks[k]);
+        auto *label = new QLabel(fontMetrics().elidedText(name, Qt::ElideMiddle, longest), legend);
+        label->setObjectName(QStringLiteral("legendEntry"));
+        label->setToolTip(name);
+        legendRows->addWidget(box, int(k), 0, Qt::AlignVCenter);
+        legendRows->addWidget(label, int(k), 1);
+    }
+
+    // The series go in from the bottom of the bar up: the first stack goes on
+    // top, so it goes in last.
+    auto *series = new QStackedBarSeries;
+    series->setBarWidth(0.85);
+    std::vector<int> heights(size_t(periods), 0);
+    for (size_t k = statistics.stacks.size(); k-- > 0;) {
+        const AwarenessStack &stack = statistics.stacks[k];
+        auto *set = new QBarSet(stackName(stack));
+        set->setColor(colours[k]);
+        set->setBorderColor(colours[k]);
         QList<qreal> values(periods, 0);
-        for (size_t m = 0; m < it->perMonth.size(); ++m) {
+        for (size_t m = 0; m < stack.perMonth.size(); ++m) {
             const size_t period = (m + size_t(offset)) / size_t(periodMonths);
-            values[qsizetype(period)] += it->perMonth[m];
-            heights[period] += it->perMonth[m];
+            values[qsizetype(period)] += stack.perMonth[m];
+            heights[period] += stack.perMonth[m];
         }
         set->append(values);
         series->append(set);
@@ -281,8 +331,9 @@ void StatisticsDialog::labelTimeAxis()
     for (const int candidate : {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200, 2400, 6000, 12000}) {
         if (candidate < periodMonths)
             continue;
+        // A label on a tick has half the way to the next on either side.
         const int label = candidate < 12 ? monthLabel : yearLabel;
-        if (double(months) / candidate * (label + gap) <= width) {
+        if (double(months) / candidate * (2 * label + gap) <= width) {
             step = candidate;
             break;
         }
@@ -295,11 +346,11 @@ void StatisticsDialog::labelTimeAxis()
     clearTimeLabels();
     labelStep = step;
 
-    const int firstNumber = monthNumber(firstMonth);
     for (int m = 0; m < months; ++m) {
-        if ((firstNumber + m) % step != 0)
-            continue;
+        // On a whole year, decade or century; January, April, July or October.
         const QDate month = firstMonth.addMonths(m);
+        if (step < 12 ? (month.month() - 1) % step != 0 : month.month() != 1 || month.year() % (step / 12) != 0)
+            continue;
         const QString text = here.toString(month, step < 12 ? QStringLiteral("MMM yyyy") : QStringLiteral("yyyy"));
         timeAxis->append(text, double(m / periodMonths) - 0.5);
     }
@@ -360,7 +411,7 @@ void StatisticsDialog::showFigures(const JournalStatistics &statistics)
 
 QImage StatisticsDialog::chartImage() const
 {
-    return chartView->grab().toImage();
+    return chartPanel->grab().toImage();
 }
 
 void StatisticsDialog::resizeEvent(QResizeEvent *event)

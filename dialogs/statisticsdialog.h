@@ -7,6 +7,7 @@
 
 class QChart;
 class QChartView;
+class QGridLayout;
 class QCategoryAxis;
 class QLabel;
 class QPushButton;
@@ -43,7 +44,10 @@ private:
     void clearTimeLabels();
 
     QChart *chart = nullptr;
+    QWidget *chartPanel = nullptr; // the chart and its legend
     QChartView *chartView = nullptr;
+    QWidget *legend = nullptr;
+    QGridLayout *legendRows = nullptr;
     QCategoryAxis *timeAxis = nullptr;
     QValueAxis *countAxis = nullptr;
     QLabel *totalValue = nullptr;

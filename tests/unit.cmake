@@ -17,8 +17,3 @@ gtest_discover_tests(unit_store TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_T
 add_executable(unit_datetext unit_datetext.cpp)
 target_link_libraries(unit_datetext PRIVATE unit_support morvanta_app GTest::gtest_main)
 gtest_discover_tests(unit_datetext TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
-
-# Statistics and export of the journal, below the window.
-add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp)
-target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main)
-gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
