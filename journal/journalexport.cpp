@@ -5,9 +5,16 @@
 #include "filesystem.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace journalexport {
 
@@ -48,152 +55,228 @@ const char kHtmlTail[] = "</body>\n</html>\n";
 
 enum class Target { Html, Plain };
 
-// What each byte becomes; bytes that are themselves are copied in runs.
-struct EscapeTable
+// What each byte is to the one pass over a text: copied as it is (in runs),
+// replaced, the first byte of a longer UTF-8 sequence, or no part of valid
+// UTF-8 at all.
+enum ByteClass : unsigned char { Copy, Replace, Lead2, Lead3, Lead4, Invalid };
+
+struct ByteTable
 {
-    std::array<bool, 256> special{};
+    std::array<ByteClass, 256> byteClass{};
     std::array<QByteArray, 256> replacement;
 };
 
-EscapeTable makeTable(Target target)
+ByteTable makeTable(Target target)
 {
-    EscapeTable t;
-    t.special['\r'] = t.special['\n'] = true;
+    ByteTable t;
+    for (int c = 0x80; c < 0x100; ++c)
+        t.byteClass[size_t(c)] = Invalid;
+    // C0 and C1 would start overlong sequences; F5 and above, code points
+    // past U+10FFFF.
+    for (int c = 0xC2; c < 0xE0; ++c)
+        t.byteClass[size_t(c)] = Lead2;
+    for (int c = 0xE0; c < 0xF0; ++c)
+        t.byteClass[size_t(c)] = Lead3;
+    for (int c = 0xF0; c < 0xF5; ++c)
+        t.byteClass[size_t(c)] = Lead4;
+    t.byteClass['\r'] = t.byteClass['\n'] = Replace;
     if (target == Target::Plain)
         return t;
     // Markup characters, and the control characters a page may not hold as
     // they are, by number.
     for (int c = 0; c < 0x20; ++c) {
         if (c != '\t' && c != '\r' && c != '\n') {
-            t.special[size_t(c)] = true;
+            t.byteClass[size_t(c)] = Replace;
             t.replacement[size_t(c)] = "&#x" + QByteArray::number(c, 16).toUpper() + ';';
         }
     }
-    t.special[0x7F] = true;
+    t.byteClass[0x7F] = Replace;
     t.replacement[0x7F] = "&#x7F;";
     const std::pair<char, const char *> markup[] = {
         {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
     };
     for (const auto &[c, text] : markup) {
-        t.special[size_t(c)] = true;
+        t.byteClass[size_t(c)] = Replace;
         t.replacement[size_t(c)] = text;
     }
     return t;
 }
 
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+const ByteTable &tableFor(Target target)
+{
+    static const ByteTable html = makeTable(Target::Html);
+    static const ByteTable plain = makeTable(Target::Plain);
+    return target == Target::Html ? html : plain;
+}
+
+// Writes records into out, one after the other.
 class Writer
 {
 public:
-    explicit Writer(Format format)
+    Writer(Format format, QByteArray &out)
         : target(format == Format::Html ? Target::Html : Target::Plain),
-          table(makeTable(target)),
-          lineBreak(target == Target::Html ? QByteArray("\n") : QByteArray("\r\n"))
+          table(tableFor(target)),
+          lineBreak(target == Target::Html ? QByteArray("\n") : QByteArray("\r\n")),
+          out(out)
     {
     }
 
-    void begin()
+    void record(const journal::ListedRecord &r, const fs::ReadResult &file, bool first)
     {
-        if (target == Target::Html)
-            out += kHtmlHead;
-    }
-
-    void record(const journal::ListedRecord &r, bool first)
-    {
+        const bool readable = file.status == fs::ReadStatus::Ok || file.status == fs::ReadStatus::Missing;
         if (target == Target::Html) {
             out += "<article>\n<h2>";
             field(r.title);
-            out += "</h2>\n<p class=\"fields\">" + kDateLabel;
+            out += "</h2>\n<p class=\"fields\">";
+            out += kDateLabel;
             field(r.date);
-            out += "<br>" + kAwarenessLabel;
+            out += "<br>";
+            out += kAwarenessLabel;
             field(r.perception);
             out += "</p>\n";
-            if (text(r.record))
-                out += "<div class=\"text\">" + body + "</div>\n";
-            else
-                out += "<p class=\"note\">" + kUnreadableNote + "</p>\n";
+            if (readable) {
+                out += "<div class=\"text\">";
+                text(file.bytes);
+                out += "</div>\n";
+            } else {
+                out += "<p class=\"note\">";
+                out += kUnreadableNote;
+                out += "</p>\n";
+            }
             out += "</article>\n";
             return;
         }
-        if (!first)
-            out += lineBreak + kRule + lineBreak;
+        if (!first) {
+            out += lineBreak;
+            out += kRule;
+            out += lineBreak;
+        }
         field(r.title);
-        out += lineBreak + kDateLabel;
+        out += lineBreak;
+        out += kDateLabel;
         field(r.date);
-        out += lineBreak + kAwarenessLabel;
+        out += lineBreak;
+        out += kAwarenessLabel;
         field(r.perception);
-        out += lineBreak + lineBreak;
-        if (!text(r.record))
-            body = '(' + kUnreadableNote + ')';
-        out += body;
+        out += lineBreak;
+        out += lineBreak;
+        const qsizetype start = out.size();
+        if (readable) {
+            text(file.bytes);
+        } else {
+            out += '(';
+            out += kUnreadableNote;
+            out += ')';
+        }
         // The text's last line ends, once.
-        if (!body.isEmpty() && !body.endsWith(lineBreak))
+        if (out.size() > start && !out.endsWith(lineBreak))
             out += lineBreak;
     }
 
-    QByteArray finish()
-    {
-        if (target == Target::Html)
-            out += kHtmlTail;
-        return std::move(out);
-    }
-
 private:
-    void field(const QString &value) { escape(out, value.toUtf8()); }
+    void field(const QString &value) { append(value.toUtf8()); }
 
-    // The record's text, read as the window reads it, into body; false when
-    // it cannot be read.
-    bool text(const TDreamRecord &record)
+    // The text as the window reads it: it ends at the first NUL; valid UTF-8
+    // is taken as it is, without a byte order mark, anything else is an old
+    // Windows-1251 text.
+    void text(QByteArrayView bytes)
     {
-        body.clear();
-        const fs::ReadResult file = fs::readRegularFile(record.TextPath(), journal::kMaxTextBytes);
-        if (file.status == fs::ReadStatus::Missing)
-            return true;
-        if (file.status != fs::ReadStatus::Ok)
-            return false;
-        QByteArrayView bytes = file.bytes;
         const qsizetype nul = bytes.indexOf('\0');
         if (nul >= 0)
             bytes = bytes.first(nul);
-        // Valid UTF-8 goes through as it is; only an old Windows-1251 text
-        // needs converting.
-        if (encoding::isValidUtf8(bytes)) {
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes = bytes.sliced(3);
-            escape(body, bytes);
-        } else {
-            escape(body, encoding::decodeWindows1251(bytes).toUtf8());
+        QByteArrayView utf8 = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        if (!append(utf8))
+            append(encoding::decodeWindows1251(bytes).toUtf8());
+    }
+
+    // Appends bytes to out, each line break (CR LF, CR, LF) and each
+    // character the target escapes replaced, in one pass that also checks
+    // that the bytes are valid UTF-8, as the store decides it. When they are
+    // not, out is left as it was and the answer is false.
+    bool append(QByteArrayView bytes)
+    {
+        const qsizetype mark = out.size();
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        const auto *end = p + bytes.size();
+        const unsigned char *run = p;
+        for (;;) {
+            // The two runs that make up almost all of a text, each in a loop
+            // of its own: two-byte characters (Cyrillic), two bytes at a
+            // time, and bytes copied as they are.
+            while (end - p >= 2) {
+                quint16 pair;
+                std::memcpy(&pair, p, 2);
+                pair = qFromLittleEndian(pair);
+                // 110xxxxx 10xxxxxx, the lead byte C2 or above.
+                if ((pair & 0xC0E0) != 0x80C0 || (pair & 0x1E) == 0)
+                    break;
+                p += 2;
+            }
+            while (p < end && table.byteClass[*p] == Copy)
+                ++p;
+            if (p == end)
+                break;
+            switch (table.byteClass[*p]) {
+            case Copy:
+                break;
+            case Lead2:
+                if (end - p < 2 || !continuation(p[1]))
+                    return undo(mark);
+                p += 2;
+                break;
+            case Lead3: {
+                if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                    return undo(mark);
+                const char32_t cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return undo(mark);
+                p += 3;
+                break;
+            }
+            case Lead4: {
+                if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                    return undo(mark);
+                const char32_t cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6)
+                    | (p[3] & 0x3Fu);
+                if (cp < 0x10000 || cp > 0x10FFFF)
+                    return undo(mark);
+                p += 4;
+                break;
+            }
+            case Invalid:
+                return undo(mark);
+            case Replace:
+                out.append(reinterpret_cast<const char *>(run), p - run);
+                if (*p == '\r' || *p == '\n') {
+                    if (*p == '\r' && end - p > 1 && p[1] == '\n')
+                        ++p;
+                    out += lineBreak;
+                } else {
+                    out += table.replacement[*p];
+                }
+                run = ++p;
+                break;
+            }
         }
+        out.append(reinterpret_cast<const char *>(run), p - run);
         return true;
     }
 
-    // CR LF, a lone CR and a lone LF are each one line break.
-    void escape(QByteArray &to, QByteArrayView utf8) const
+    bool undo(qsizetype mark)
     {
-        const char *p = utf8.data();
-        const char *end = p + utf8.size();
-        while (p < end) {
-            const char *run = p;
-            while (p < end && !table.special[static_cast<unsigned char>(*p)])
-                ++p;
-            to.append(run, p - run);
-            if (p == end)
-                break;
-            const char c = *p++;
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && p < end && *p == '\n')
-                    ++p;
-                to += lineBreak;
-            } else {
-                to += table.replacement[static_cast<unsigned char>(c)];
-            }
-        }
+        out.truncate(mark);
+        return false;
     }
 
     Target target;
-    EscapeTable table;
+    const ByteTable &table;
     QByteArray lineBreak;
-    QByteArray out;
-    QByteArray body;
+    QByteArray &out;
 };
 
 // The folder an export to path would land in, links followed.
@@ -211,16 +294,59 @@ QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> rec
                        bool &cancelled)
 {
     cancelled = false;
-    Writer writer(format);
-    writer.begin();
-    for (size_t i = 0; i < records.size(); ++i) {
-        writer.record(records[i], i == 0);
-        if (progress && !progress(qsizetype(i + 1))) {
+    // Reading 100,000 small files is mostly the system's work, and each text
+    // is converted on its own: batches of records are read and converted on
+    // threads of their own, a few ahead, and joined here in their order.
+    constexpr size_t kBatch = 256;
+    const auto convert = [format, records](size_t from) {
+        const size_t to = std::min(records.size(), from + kBatch);
+        std::vector<fs::ReadResult> texts;
+        texts.reserve(to - from);
+        // Room for the texts, a few escapes and the fields: the chunk is
+        // allocated once.
+        qsizetype room = 0;
+        for (size_t i = from; i < to; ++i) {
+            texts.push_back(fs::readRegularFile(records[i].record.TextPath(), journal::kMaxTextBytes));
+            room += texts.back().bytes.size() + texts.back().bytes.size() / 16 + 512;
+        }
+        QByteArray chunk;
+        chunk.reserve(room);
+        Writer writer(format, chunk);
+        for (size_t i = from; i < to; ++i)
+            writer.record(records[i], texts[i - from], i == 0);
+        return chunk;
+    };
+    const size_t ahead = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<QByteArray>> converting;
+    size_t next = 0;
+    const auto startNext = [&] {
+        if (next < records.size()) {
+            converting.push_back(std::async(std::launch::async, convert, next));
+            next += kBatch;
+        }
+    };
+    while (converting.size() < ahead && next < records.size())
+        startNext();
+
+    QByteArray out;
+    if (format == Format::Html)
+        out += kHtmlHead;
+    size_t done = 0;
+    while (!converting.empty()) {
+        const QByteArray chunk = converting.front().get();
+        converting.pop_front();
+        startNext();
+        out += chunk;
+        done = std::min(records.size(), done + kBatch);
+        if (progress && !progress(qsizetype(done))) {
+            // The batches under way are waited for as their futures go.
             cancelled = true;
             return {};
         }
     }
-    return writer.finish();
+    if (format == Format::Html)
+        out += kHtmlTail;
+    return out;
 }
 
 bool exportRecords(const QString &path, Format format, std::span<const journal::ListedRecord> records,

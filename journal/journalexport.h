@@ -12,7 +12,8 @@ namespace journalexport {
 
 enum class Format { Html, PlainText };
 
-// Told how many records are done, after each one; answers false to cancel.
+// Told how many records are done, every few hundred records and at the end;
+// answers false to cancel.
 using Progress = std::function<bool(qsizetype done)>;
 
 // Writes records, in the given order, to path as one UTF-8 file, replacing it

@@ -153,19 +153,47 @@ TEST_F(Export, HtmlBytes)
     EXPECT_EQ(page.indexOf("<article>"), body + 7);
 }
 
-TEST_F(Export, FollowsTheGivenOrderAndReportsEachRecord)
+TEST_F(Export, FollowsTheGivenOrder)
 {
     std::reverse(records.begin(), records.end());
-    std::vector<qsizetype> reported;
     const QString path = base + QStringLiteral("journal.txt");
-    ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, records, data, [&](qsizetype done) {
-        reported.push_back(done);
-        return true;
-    }));
-    EXPECT_EQ(reported, (std::vector<qsizetype>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, records, data, {}));
     const QByteArray bytes = unit::readBytes(path);
     EXPECT_TRUE(bytes.startsWith("Без текста\r\n"));
     EXPECT_LT(bytes.indexOf("Старый\r\n"), bytes.indexOf("Пустой\r\n"));
+}
+
+// A journal large enough to be exported in several parts: the records of the
+// fixture, over and over.
+std::vector<journal::ListedRecord> repeated(const std::vector<journal::ListedRecord> &records, int times)
+{
+    std::vector<journal::ListedRecord> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+TEST_F(Export, ManyRecordsInOrderWithProgress)
+{
+    const auto many = repeated(records, 400);
+    std::vector<qsizetype> reported;
+    const QString path = base + QStringLiteral("journal.txt");
+    ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, many, data, [&](qsizetype done) {
+        reported.push_back(done);
+        return true;
+    }));
+    // Now and then, rising, and once at the end.
+    ASSERT_GE(reported.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(std::adjacent_find(reported.begin(), reported.end()), reported.end());
+    EXPECT_EQ(reported.back(), qsizetype(many.size()));
+    // Every record whole, in its place: the small journal over and over,
+    // joined by the separator.
+    const QByteArray separator = "\r\n----------------------------------------\r\n";
+    QByteArray expected = kPlain;
+    for (int i = 1; i < 400; ++i)
+        expected += separator + kPlain;
+    EXPECT_EQ(unit::readBytes(path), expected);
 }
 
 struct CancelRow
@@ -173,7 +201,8 @@ struct CancelRow
     std::string name;
     friend void PrintTo(const CancelRow &row, std::ostream *os) { *os << row.name; }
     Format format;
-    qsizetype cancelAt;
+    // Which report answers "cancel": 1 the first, 0 the last.
+    int cancelAt;
     bool oldFile;
 };
 
@@ -183,6 +212,7 @@ class ExportCancel : public Export, public ::testing::WithParamInterface<CancelR
 
 TEST_P(ExportCancel, LeavesNothing)
 {
+    const auto many = repeated(records, 400);
     const QString path = base + QStringLiteral("journal.out");
     const QByteArray old = "the export of last week\r\n";
     if (GetParam().oldFile)
@@ -190,8 +220,11 @@ TEST_P(ExportCancel, LeavesNothing)
     const QStringList before = unit::entryNames(base);
     const QStringList dataBefore = unit::entryNames(data);
 
-    EXPECT_FALSE(journalexport::exportRecords(path, GetParam().format, records, data,
-                                              [&](qsizetype done) { return done < GetParam().cancelAt; }));
+    int reports = 0;
+    EXPECT_FALSE(journalexport::exportRecords(path, GetParam().format, many, data, [&](qsizetype done) {
+        ++reports;
+        return GetParam().cancelAt == 0 ? done < qsizetype(many.size()) : reports < GetParam().cancelAt;
+    }));
     EXPECT_EQ(unit::entryNames(base), before);
     EXPECT_EQ(unit::entryNames(data), dataBefore);
     if (GetParam().oldFile) {
@@ -201,7 +234,7 @@ TEST_P(ExportCancel, LeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportCancel,
                          ::testing::Values(CancelRow{"HtmlAtFirst", Format::Html, 1, false},
-                                           CancelRow{"HtmlAtLast", Format::Html, 5, true},
+                                           CancelRow{"HtmlAtLast", Format::Html, 0, true},
                                            CancelRow{"TextInBetween", Format::PlainText, 3, false},
                                            CancelRow{"TextOverOldFile", Format::PlainText, 2, true}),
                          [](const ::testing::TestParamInfo<CancelRow> &info) { return info.param.name; });
@@ -278,5 +311,51 @@ TEST_F(Export, NeverIntoTheDataFolder)
     EXPECT_EQ(unit::readBytes(records[0].record.TextPath()), text);
     EXPECT_EQ(unit::entryNames(data), dataBefore);
 }
+
+} // namespace
+
+namespace {
+
+// Whether a text is UTF-8 or an old Windows-1251 one is decided as the window
+// decides it, byte sequence by byte sequence.
+struct BytesRow
+{
+    std::string name;
+    friend void PrintTo(const BytesRow &row, std::ostream *os) { *os << row.name; }
+    QByteArray text;
+};
+
+class ExportDecoding : public Export, public ::testing::WithParamInterface<BytesRow>
+{
+};
+
+TEST_P(ExportDecoding, AsTheWindowReadsIt)
+{
+    unit::writeBytes(records[0].record.TextPath(), GetParam().text);
+    const QString path = base + QStringLiteral("one.txt");
+    ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, std::span(records).first(1), data, {}));
+
+    QByteArray shown = journal::textFromBytes(GetParam().text).toUtf8().replace('\n', "\r\n");
+    if (!shown.isEmpty() && !shown.endsWith("\r\n"))
+        shown += "\r\n";
+    const QByteArray header = "<b>\"Сон\" & 'ёж'</b>\r\nДата: 01.02.2024 3:04\r\nОсознание: 5 - Полный контроль\r\n\r\n";
+    EXPECT_EQ(unit::readBytes(path), header + shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportDecoding,
+    ::testing::Values(BytesRow{"Ascii", "plain words"}, BytesRow{"Cyrillic", "сон и явь"},
+                      BytesRow{"Dash", "сон \xE2\x80\x94 явь"}, BytesRow{"Emoji", "\xF0\x9F\x98\x80 smile"},
+                      BytesRow{"LargestCodePoint", "x\xF4\x8F\xBF\xBF"}, BytesRow{"OverlongTwo", "\xC0\x80 x"},
+                      BytesRow{"OverlongC1", "\xC1\xBF"}, BytesRow{"OverlongThree", "\xE0\x80\x80"},
+                      BytesRow{"Surrogate", "\xED\xA0\x80"}, BytesRow{"PastLargest", "\xF4\x90\x80\x80"},
+                      BytesRow{"OverlongFour", "\xF0\x80\x80\x80"}, BytesRow{"LeadF5", "\xF5\x80\x80\x80"},
+                      BytesRow{"CutAtEnd", "сон\xD0"}, BytesRow{"CutThree", "\xE2\x80"},
+                      BytesRow{"LoneContinuation", "\x80 сон"}, BytesRow{"Windows1251", "\xF1\xEE\xED"},
+                      BytesRow{"ByteOrderMark", "\xEF\xBB\xBF" "сон"},
+                      BytesRow{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" "сон"},
+                      BytesRow{"ByteOrderMarkOnWindows1251", "\xEF\xBB\xBF\xF1\xEE\xED"},
+                      BytesRow{"LineBreaks", "a\rb\nc\r\n\r\nd\n\re"}),
+    [](const ::testing::TestParamInfo<BytesRow> &info) { return info.param.name; });
 
 } // namespace
