@@ -290,6 +290,13 @@ QString landingFolder(const QString &path)
 
 } // namespace
 
+void checkOutsideDataFolder(const QString &path, const QString &dataFolder)
+{
+    const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    if (!data.isEmpty() && landingFolder(path) == data)
+        throw AppError(u"Файл нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
+}
+
 QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> records, const Progress &progress,
                        bool &cancelled)
 {
@@ -352,9 +359,7 @@ QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> rec
 bool exportRecords(const QString &path, Format format, std::span<const journal::ListedRecord> records,
                    const QString &dataFolder, const Progress &progress)
 {
-    const QString data = QFileInfo(dataFolder).canonicalFilePath();
-    if (!data.isEmpty() && landingFolder(path) == data)
-        throw AppError(u"Файл экспорта нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
+    checkOutsideDataFolder(path, dataFolder);
 
     bool cancelled = false;
     const QByteArray bytes = exportBytes(format, records, progress, cancelled);

@@ -15,3 +15,11 @@ foreach(dialog statistics recorddocument)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8"
         TIMEOUT 120)
 endforeach()
+
+# The commands, each with the questions it asks answered as a user would.
+qt_add_executable(lookback_commands_test lookback_commands.cpp)
+target_link_libraries(lookback_commands_test PRIVATE durability_support morvanta_app Qt6::Test)
+add_test(NAME lookback_commands COMMAND lookback_commands_test)
+set_tests_properties(lookback_commands PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ru_RU.UTF-8"
+    TIMEOUT 120)

@@ -304,7 +304,7 @@ TEST_F(Export, NeverIntoTheDataFolder)
             journalexport::exportRecords(path, Format::Html, records, data, {});
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const AppError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Файл экспорта нельзя сохранить в папку записей ")))
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Файл нельзя сохранить в папку записей ")))
                 << e.message().toStdString();
         }
     }
