@@ -6,6 +6,7 @@
 #include "journalexport.h"
 #include "journalstatistics.h"
 #include "journalstore.h"
+#include "statisticscommand.h"
 #include "filesystem.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +70,6 @@ struct Journal
     QString base;
     std::vector<journal::ListedRecord> rows;
     std::vector<QByteArray> textPaths;
-    std::vector<StatisticsEntry> entries;
 };
 
 Journal journal;
@@ -99,7 +99,6 @@ void makeJournal(const QString &base, bool write)
             }
             ::close(fd);
         }
-        journal.entries.push_back({row.perception, first.addDays(i / 8)});
         journal.rows.push_back(std::move(row));
         journal.textPaths.push_back(path);
     }
@@ -187,10 +186,15 @@ void BM_StoreRead(benchmark::State &state)
     }
 }
 
+// What "Статистика" does before its dialog shows: every date text read under
+// the user's settings, then the figures.
 void BM_Statistics(benchmark::State &state)
 {
+    const DateSettings settings = DateSettings::fromLocale(QLocale(QLocale::Russian, QLocale::Russia));
     for (auto _ : state) {
-        const JournalStatistics s = computeStatistics(journal.entries, QDate(2026, 12, 13));
+        const JournalStatistics s = statisticscommand::compute(journal.rows, settings, QDate(2026, 12, 13));
+        if (s.undated != 0)
+            state.SkipWithError("a date text did not read");
         benchmark::DoNotOptimize(s.total);
     }
 }
