@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 enum class DateOrder { MDY, DMY, YMD };
@@ -161,6 +163,99 @@ bool scanDate(Scanner &in, const DateSettings &settings, int currentYear, QDate 
     return true;
 }
 
+// Exactly `count` digits, or 1 to `count` when `exact` is false.
+bool digits(QStringView text, qsizetype &pos, int count, bool exact, int &value)
+{
+    const qsizetype start = pos;
+    int v = 0;
+    while (pos < text.size() && pos - start < count && text[pos] >= u'0' && text[pos] <= u'9')
+        v = v * 10 + (text[pos++].unicode() - u'0');
+    value = v;
+    return exact ? pos - start == count : pos > start;
+}
+
+bool literal(QStringView text, qsizetype &pos, QChar c)
+{
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// H:mm or H:mm:ss, from pos to the end of the text.
+bool plainTime(QStringView text, qsizetype pos, int &seconds)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!digits(text, pos, 2, false, hour) || !literal(text, pos, u':') || !digits(text, pos, 2, true, minute))
+        return false;
+    if (literal(text, pos, u':') && !digits(text, pos, 2, true, second))
+        return false;
+    if (pos != text.size() || hour >= 24 || minute >= 60 || second >= 60)
+        return false;
+    seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+bool validDate(int y, int m, int d, int currentYear, QDate &date)
+{
+    // The same century rule as the user's form, so that every way of reading
+    // a text agrees with what the program writes back for it.
+    if (y <= 99)
+        y += currentYear / 100 * 100;
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > QDate(y, m, 1).daysInMonth())
+        return false;
+    date = QDate(y, m, d);
+    return true;
+}
+
+// The forms that mean the same day in every locale: ISO yyyy-MM-dd with ' '
+// or 'T' before the time, as the program writes under the C locale, and
+// d.M.yyyy, as the Russian journals of the original program hold. Slash
+// forms are not among them: 3/5 is March in one country and May in another.
+bool readFixedForm(const QString &text, int currentYear, double &result)
+{
+    QStringView t = text;
+    while (!t.isEmpty() && t.front() == u' ')
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == u' ')
+        t.chop(1);
+    qsizetype pos = 0;
+    int n1 = 0;
+    int n2 = 0;
+    int n3 = 0;
+    QDate date;
+    bool iso = false;
+    if (digits(t, pos, 4, true, n1) && literal(t, pos, u'-') && digits(t, pos, 2, false, n2)
+        && literal(t, pos, u'-') && digits(t, pos, 2, false, n3)) {
+        iso = true;
+        if (!validDate(n1, n2, n3, currentYear, date))
+            return false;
+    } else {
+        pos = 0;
+        if (!digits(t, pos, 2, false, n1) || !literal(t, pos, u'.') || !digits(t, pos, 2, false, n2)
+            || !literal(t, pos, u'.') || !digits(t, pos, 4, true, n3) || !validDate(n3, n2, n1, currentYear, date))
+            return false;
+    }
+    int seconds = 0;
+    if (pos < t.size()) {
+        if (iso && t[pos] == u'T') {
+            ++pos;
+        } else if (t[pos] == u' ') {
+            while (pos < t.size() && t[pos] == u' ')
+                ++pos;
+        } else {
+            return false;
+        }
+        if (!plainTime(t, pos, seconds))
+            return false;
+    }
+    result = moment::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
+    return true;
+}
+
 QString pad2(int v)
 {
     return QString::number(v).rightJustified(2, u'0');
@@ -253,6 +348,28 @@ bool roundTrips(const DateSettings &s)
     return true;
 }
 
+// The mark between hours and minutes, when the pattern has one a person
+// would type: a single punctuation character. Quoted literals ("HH 'h' mm")
+// and words ("h སྐར་མ་ mm", whose syllable marks count as punctuation) are
+// no separator, and neither is format syntax such as the quote itself.
+QChar timeSeparatorOf(const QString &pattern)
+{
+    const auto isHour = [](QChar c) { return c == u'h' || c == u'H'; };
+    const auto hour = std::find_if(pattern.cbegin(), pattern.cend(), isHour);
+    if (hour == pattern.cend())
+        return u':';
+    qsizetype from = hour - pattern.cbegin();
+    while (from < pattern.size() && isHour(pattern[from]))
+        ++from;
+    const qsizetype minute = pattern.indexOf(u'm', from);
+    if (minute < 0)
+        return u':';
+    const QString between = pattern.sliced(from, minute - from).trimmed();
+    if (between.size() == 1 && between.front().isPunct() && between.front() != u'\'')
+        return between.front();
+    return u':';
+}
+
 } // namespace
 
 DateSettings DateSettings::fromLocale(const QLocale &locale)
@@ -266,12 +383,12 @@ DateSettings DateSettings::fromLocale(const QLocale &locale)
         // as the same day whatever its century.
         if (!date.contains(QLatin1String("yyyy")))
             date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        s.shortDateFormat = date;
-        for (const QChar c : date) {
-            if (!c.isLetter()) {
-                s.dateSeparator = c;
-                break;
-            }
+        const auto separator = std::find_if(date.cbegin(), date.cend(), [](QChar c) { return c.isPunct(); });
+        // A pattern that parts its numbers with spaces alone has no separator
+        // to read them by.
+        if (separator != date.cend()) {
+            s.shortDateFormat = date;
+            s.dateSeparator = *separator;
         }
     }
 
@@ -288,15 +405,7 @@ DateSettings DateSettings::fromLocale(const QLocale &locale)
     s.twelveHour = apAt >= 0;
     s.hourLeadingZero = time.contains(QLatin1String("hh")) || time.contains(QLatin1String("HH"));
     s.designatorFirst = s.twelveHour && hourAt >= 0 && apAt < hourAt;
-    if (hourAt >= 0) {
-        for (qsizetype i = hourAt; i < time.size(); ++i) {
-            const QChar c = time[i];
-            if (!c.isLetter() && !c.isSpace()) {
-                s.timeSeparator = c;
-                break;
-            }
-        }
-    }
+    s.timeSeparator = timeSeparatorOf(time);
     if (!locale.amText().isEmpty())
         s.amText = locale.amText();
     if (!locale.pmText().isEmpty())
@@ -327,7 +436,9 @@ QString dateTimeText(double m, const DateSettings &settings)
     return out;
 }
 
-bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear, double &result)
+namespace {
+
+bool readUserForm(const QString &text, const DateSettings &settings, int currentYear, double &result)
 {
     Scanner in(text);
     QDate date;
@@ -340,6 +451,21 @@ bool tryParseDateTime(const QString &text, const DateSettings &settings, int cur
         return false;
     result = moment::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
     return true;
+}
+
+} // namespace
+
+bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear, double &result)
+{
+    // A journal outlives the settings it was written under.
+    return readUserForm(text, settings, currentYear, result) || readFixedForm(text, currentYear, result);
+}
+
+QString unreadableDateHint(const DateSettings &settings)
+{
+    // Day 13 cannot be taken for a month, so the example shows the order.
+    const double example = moment::fromDateAndTime(QDate(2026, 12, 13), QTime(3, 27, 44));
+    return QStringLiteral("Дата не распознана. Ожидается: ") + dateTimeText(example, settings);
 }
 
 double parseDateTime(const QString &text, const DateSettings &settings, int currentYear)

@@ -20,6 +20,8 @@ struct DateSettings
     bool hourLeadingZero = false;
     bool designatorFirst = false;
 
+    bool operator==(const DateSettings &) const = default;
+
     static DateSettings fromLocale(const QLocale &locale);
     static DateSettings fromSystem() { return fromLocale(QLocale::system()); }
 };
@@ -29,7 +31,10 @@ struct DateSettings
 QString dateTimeText(double moment, const DateSettings &settings);
 
 // Parses a date text as the list's order by date reads it and returns its
-// moment. Two-number dates take currentYear; years 0 to 99 take its century.
+// moment: in the user's form first (two-number dates take currentYear; years
+// 0 to 99 take its century), then in the forms that mean the same day in
+// every locale, yyyy-MM-dd (with ' ' or 'T' before a time) and d.M.yyyy, each
+// with an optional H:mm or H:mm:ss.
 // Throws AppError "'<text>' is not a valid date and time".
 double parseDateTime(const QString &text, const DateSettings &settings, int currentYear);
 double parseDateTime(const QString &text, const DateSettings &settings);
@@ -37,3 +42,7 @@ double parseDateTime(const QString &text, const DateSettings &settings);
 // Non-throwing form for the sort's key pass.
 bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear,
                       double &moment);
+
+// What the user sees at a date text that cannot be read: that it was not
+// recognised, and an example of the form that is.
+QString unreadableDateHint(const DateSettings &settings);

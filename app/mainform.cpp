@@ -5,6 +5,7 @@
 #include "journalstore.h"
 #include "messages.h"
 #include "profile.h"
+#include "programicon.h"
 #include "propform.h"
 #include "stamp.h"
 
@@ -90,6 +91,7 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
     setWindowTitle(QStringLiteral("Morvanta"));
 
     model = new RecordModel(this);
+    model->setDateSettings(settings, thisYear());
     List = new QTreeView;
     List->setObjectName(QStringLiteral("List"));
     List->setModel(model);
@@ -148,10 +150,11 @@ TMainForm::TMainForm(const QString &basePath, QWidget *parent)
 
     resize(558, 447);
     Splitter1->setSizes({177, 447});
-    setWindowIcon(QIcon(QStringLiteral(":/morvanta.svg")));
+    setWindowIcon(programIcon());
 
-    // FormCreate: the data folder is made once, beside the program.
+    // FormCreate: the data folder is made once, in the journal's folder.
     journal::makeDataFolder(BasePath);
+    journal::removeLeftoverTemporaryFiles(BasePath);
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::commitData);
@@ -263,7 +266,7 @@ bool TMainForm::event(QEvent *event)
         return true;
     case QEvent::LocaleChange:
         settings = DateSettings::fromSystem();
-        model->forgetDateKeys();
+        model->setDateSettings(settings, thisYear());
         break;
     default:
         break;
@@ -422,12 +425,7 @@ QString TMainForm::editorText() const
 
 void TMainForm::SortList()
 {
-    try {
-        model->sortRows(currentOrder(), settings, thisYear());
-    } catch (const AppError &e) {
-        // Only the sort stops; the command that asked for it goes on.
-        messages::showError(this, e.message());
-    }
+    model->sortRows(currentOrder(), settings, thisYear());
     auto *header = List->header();
     switch (currentOrder()) {
     case Order::ByTitle:
@@ -504,20 +502,40 @@ void TMainForm::PropItemClick()
         return;
     TPropForm form(BasePath, this);
     const QPersistentModelIndex row(List->currentIndex());
-    const RecordModel::Row &current = model->at(row.row());
-    form.TitleEdit->setText(current.title);
-    form.DateEdit->setText(current.date);
-    form.selectAwareness(current.perception);
+    const RecordModel::Row shown = model->at(row.row());
+    form.TitleEdit->setText(shown.title);
+    form.DateEdit->setText(shown.date);
+    // A record whose dialog never closed has no awareness and gets the first
+    // option; any stored value, "?" included, stays unless the user changes it.
+    if (shown.perception != profile::kMissing
+        || profile::hasField(shown.record.IniPath(), QStringLiteral("Perception")))
+        form.selectAwareness(shown.perception);
+    form.setDateCheck([this](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
     form.exec();
 
-    // Whatever way the dialog closed, what it shows is stored.
-    const QString title = profile::storedForm(form.TitleEdit->text());
-    const QString date = profile::storedForm(form.DateEdit->text());
-    const QString perception = profile::storedForm(form.selectedAwareness());
-    const QString ini = model->at(row.row()).record.IniPath();
-    profile::writeField(ini, QStringLiteral("Title"), title);
-    profile::writeField(ini, QStringLiteral("Date"), date);
-    profile::writeField(ini, QStringLiteral("Perception"), perception);
+    // Whatever way the dialog closed, what the user changed is stored. A
+    // value left as it was is not written at all: it keeps its bytes (its
+    // encoding, its quotes, the part of a long value the dialog could not
+    // show), and a dialog closed without a change leaves the file untouched.
+    const QString ini = shown.record.IniPath();
+    QString title = shown.title;
+    QString date = shown.date;
+    QString perception = shown.perception;
+    if (form.TitleEdit->text() != shown.title) {
+        title = profile::storedForm(form.TitleEdit->text());
+        profile::writeField(ini, QStringLiteral("Title"), title);
+    }
+    if (form.DateEdit->text() != shown.date) {
+        date = profile::storedForm(form.DateEdit->text());
+        profile::writeField(ini, QStringLiteral("Date"), date);
+    }
+    if (const std::optional<QString> chosen = form.chosenAwareness(); chosen && *chosen != shown.perception) {
+        perception = profile::storedForm(*chosen);
+        profile::writeField(ini, QStringLiteral("Perception"), perception);
+    }
     model->setTexts(row.row(), title, perception, date);
 }
 
@@ -534,30 +552,15 @@ void TMainForm::NewItemClick()
     const double moment = moment::now();
     const QString date = dateTimeText(moment, settings);
     const QString caption = QStringLiteral("Новая запись от ") + date;
-    const TDreamRecord record = journal::freeRecordPaths(BasePath, moment, settings.decimalSeparator);
+    // The settings file is made with the title and date at once, under a
+    // name no other record has; a failure leaves nothing behind.
+    const TDreamRecord record = journal::createRecord(BasePath, moment, settings.decimalSeparator, caption, date);
 
-    const QPersistentModelIndex previous(List->currentIndex());
     const QPersistentModelIndex added(
         model->index(model->appendRow({record, caption, profile::kMissing, date}), 0));
     SortList();
     focusRow(added.row());
     SortList();
-
-    try {
-        profile::writeField(record.IniPath(), QStringLiteral("Title"), caption);
-        profile::writeField(record.IniPath(), QStringLiteral("Date"), date);
-    } catch (const AppError &) {
-        // A row without a settings file would vanish at the next start with
-        // whatever text was typed into it: it goes now instead. So does a
-        // settings file that got its title but not its date, which would
-        // come back at the next start as a record nobody made; the name was
-        // free when this command began, so what stands there is its own.
-        journal::deleteRecord(record);
-        model->removeRecordRow(added.row());
-        if (previous.isValid())
-            focusRow(previous.row());
-        throw;
-    }
 
     Editor->clear();
     try {
@@ -613,7 +616,7 @@ void TMainForm::ByDateItemClick(QAction *sender)
 
 void TMainForm::N5Click()
 {
-    TAboutForm about(this);
+    TAboutForm about(BasePath, this);
     about.exec();
 }
 

@@ -25,8 +25,9 @@ class TMainForm : public QMainWindow
     friend class TMainFormBench;
 
 public:
-    // basePath is the program folder, ending with a separator; the program
-    // passes the executable's folder, tests pass a folder of their own.
+    // basePath is the journal's folder (its Data folder and awareness list),
+    // ending with a separator: the executable's folder, the user's own or
+    // the one named on the command line; tests pass a folder of their own.
     explicit TMainForm(const QString &basePath, QWidget *parent = nullptr);
 
     bool isEditing() const { return EditMode; }

@@ -47,12 +47,15 @@ void showError(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Morvanta"), errorText(message),
                     QMessageBox::Ok, parent);
+    // Messages carry file names and stored values: markup in them is text.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
 {
     Question box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     // The program speaks Russian whatever translations Qt has installed.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));

@@ -1,8 +1,11 @@
 #include "recordmodel.h"
 
-#include "apperror.h"
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -44,18 +47,36 @@ int RecordModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
     const Row &r = at(index.row());
-    switch (index.column()) {
-    case 0:
-        return r.title;
-    case 1:
-        return r.perception;
-    case 2:
-        return r.date;
-    default:
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case 0:
+            return r.title;
+        case 1:
+            return r.perception;
+        case 2:
+            return r.date;
+        default:
+            return {};
+        }
+    }
+    // A date that cannot be read shows as written, set apart, and says what
+    // form would be read.
+    if (index.column() != 2 || (role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
+        || dateReadable(index.row()))
         return {};
+    switch (role) {
+    case Qt::FontRole: {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    case Qt::ForegroundRole:
+        return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    default:
+        return unreadableHint;
     }
 }
 
@@ -83,6 +104,9 @@ void RecordModel::setRows(std::vector<Row> newRows)
     std::iota(places.begin(), places.end(), 0);
     dateKeys.assign(rows.size(), 0.0);
     keyStates.assign(rows.size(), Unknown);
+    listedAs.resize(rows.size());
+    std::iota(listedAs.begin(), listedAs.end(), 0);
+    nextListed = int(rows.size());
     endResetModel();
 }
 
@@ -94,6 +118,7 @@ int RecordModel::appendRow(Row row)
     places.push_back(int(rows.size() - 1));
     dateKeys.push_back(0.0);
     keyStates.push_back(Unknown);
+    listedAs.push_back(nextListed++);
     endInsertRows();
     return at;
 }
@@ -110,10 +135,12 @@ void RecordModel::removeRecordRow(int row)
         rows[size_t(gone)] = std::move(rows.back());
         dateKeys[size_t(gone)] = dateKeys.back();
         keyStates[size_t(gone)] = keyStates.back();
+        listedAs[size_t(gone)] = listedAs.back();
     }
     rows.pop_back();
     dateKeys.pop_back();
     keyStates.pop_back();
+    listedAs.pop_back();
     endRemoveRows();
 }
 
@@ -130,9 +157,33 @@ void RecordModel::setTexts(int row, const QString &title, const QString &percept
     emit dataChanged(index(row, 0), index(row, 2), {Qt::DisplayRole});
 }
 
-void RecordModel::forgetDateKeys()
+bool RecordModel::useDateSettings(const DateSettings &settings, int currentYear)
 {
+    if (settings == keySettings && currentYear == keyYear && !unreadableHint.isEmpty())
+        return false;
+    keySettings = settings;
+    keyYear = currentYear;
+    unreadableHint = unreadableDateHint(settings);
     std::fill(keyStates.begin(), keyStates.end(), Unknown);
+    return true;
+}
+
+void RecordModel::setDateSettings(const DateSettings &settings, int currentYear)
+{
+    if (useDateSettings(settings, currentYear) && !places.empty())
+        emit dataChanged(index(0, 2), index(rowCount() - 1, 2), {Qt::FontRole, Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+bool RecordModel::readable(size_t r) const
+{
+    if (keyStates[r] == Unknown)
+        keyStates[r] = tryParseDateTime(rows[r].date, keySettings, keyYear, dateKeys[r]) ? Valid : Invalid;
+    return keyStates[r] == Valid;
+}
+
+bool RecordModel::dateReadable(int row) const
+{
+    return readable(size_t(places[size_t(row)]));
 }
 
 namespace {
@@ -188,6 +239,7 @@ void prefetch(const void *at)
 struct DateKey
 {
     double moment;
+    int tie; // between equal moments, the smaller goes first
     int place;
 };
 
@@ -198,28 +250,32 @@ std::vector<int> RecordModel::sortedOrder(Order order, const DateSettings &setti
     const size_t n = places.size();
     std::vector<int> sorted(n);
     if (order == Order::ByDate) {
-        if (currentYear != keyYear) {
-            forgetDateKeys();
-            keyYear = currentYear;
-        }
-        // Dates are parsed in the order the records lie in memory, then the
-        // first unreadable one in list order stops the sort.
+        // Keys made under other settings are made anew, and the date cells
+        // show what these settings read.
+        if (useDateSettings(settings, currentYear) && n > 0)
+            emit dataChanged(index(0, 2), index(int(n) - 1, 2), {Qt::FontRole, Qt::ForegroundRole, Qt::ToolTipRole});
+        // Dates are parsed in the order the records lie in memory.
         for (size_t r = 0; r < n; ++r) {
             if (r + kAhead < n && keyStates[r + kAhead] == Unknown)
                 prefetch(rows[r + kAhead].date.constData());
-            if (keyStates[r] == Unknown)
-                keyStates[r] = tryParseDateTime(rows[r].date, settings, currentYear, dateKeys[r]) ? Valid : Invalid;
+            readable(r);
         }
+        // A date that cannot be read is later than none, so its row goes
+        // after every row that has one. Those rows stand in the order they
+        // were listed whatever order came before, so the order by date is
+        // the same each time; rows of one date keep their places.
+        constexpr double kUnreadable = -std::numeric_limits<double>::infinity();
         std::vector<DateKey> keys(n);
         for (size_t i = 0; i < n; ++i) {
             const auto r = size_t(places[i]);
-            if (keyStates[r] == Invalid)
-                throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(rows[r].date));
-            keys[i] = {dateKeys[r], int(i)};
+            if (keyStates[r] == Valid)
+                keys[i] = {dateKeys[r], int(i), int(i)};
+            else
+                keys[i] = {kUnreadable, listedAs[r], int(i)};
         }
         // Newest first; equal dates keep their order.
         std::sort(keys.begin(), keys.end(), [](const DateKey &a, const DateKey &b) {
-            return a.moment > b.moment || (a.moment == b.moment && a.place < b.place);
+            return a.moment > b.moment || (a.moment == b.moment && a.tie < b.tie);
         });
         for (size_t i = 0; i < n; ++i)
             sorted[i] = keys[i].place;

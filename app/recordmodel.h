@@ -38,18 +38,19 @@ public:
     void setTexts(int row, const QString &title, const QString &perception, const QString &date);
 
     // Reorders the rows; the focused and selected rows stay the same rows.
-    // Every key is made before anything moves: a date text that does not
-    // parse throws AppError and leaves the order as it was.
+    // Rows whose date text cannot be read go after all others in the order
+    // by date, in the order they were listed.
     void sortRows(Order order, const DateSettings &settings, int currentYear);
 
     // The key pass and the sort of the keys, without touching the rows:
     // entry i is the row that goes to place i. Rows with equal keys keep
-    // their order. Throws as sortRows() does.
+    // their order.
     std::vector<int> sortedOrder(Order order, const DateSettings &settings, int currentYear);
 
-    // The date keys follow the user's settings; a change of settings makes
-    // them anew at the next sort.
-    void forgetDateKeys();
+    // The settings the date cells are read with, until a sort brings others:
+    // a date that cannot be read is marked in its cell.
+    void setDateSettings(const DateSettings &settings, int currentYear);
+    bool dateReadable(int row) const;
 
 private:
     enum KeyState : char { Unknown, Valid, Invalid };
@@ -59,10 +60,20 @@ private:
     // small array of indexes.
     std::vector<Row> rows;
     std::vector<int> places; // row of the list -> index into rows
-    // Both by index into rows.
-    std::vector<double> dateKeys;
-    std::vector<KeyState> keyStates;
-    // Two-number dates and two-digit years depend on the year the keys were
-    // made in.
+    // Both by index into rows; made when a sort or a date cell needs them.
+    mutable std::vector<double> dateKeys;
+    mutable std::vector<KeyState> keyStates;
+    // The keys follow the user's settings and, for two-number dates and
+    // two-digit years, the year they were made in.
+    DateSettings keySettings;
+    // By index into rows: the order the records were listed in, new ones
+    // after all others.
+    std::vector<int> listedAs;
+    int nextListed = 0;
     int keyYear = 0;
+    QString unreadableHint;
+
+    // Returns whether the settings or the year changed.
+    bool useDateSettings(const DateSettings &settings, int currentYear);
+    bool readable(size_t record) const;
 };

@@ -5,6 +5,7 @@
 #include "projectinfo.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -14,7 +15,8 @@
 #include <functional>
 #include <utility>
 
-TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
+TAboutForm::TAboutForm(const QString &journalFolder, QWidget *parent)
+    : QDialog(parent), journalPath(QDir::cleanPath(journalFolder))
 {
     // A dialog frame with the close box alone; on Windows this frame also has
     // no icon.
@@ -38,13 +40,24 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     if (hasAddress)
         URL->setCursor(Qt::PointingHandCursor);
 
+    journalCaption = new QLabel(QStringLiteral("Папка журнала:"), this);
+    const QString shownFolder = QDir::toNativeSeparators(journalPath);
+    // A deep folder would stretch the dialog across the screen; its full
+    // name is in the tip.
+    const QString elided = fontMetrics().elidedText(shownFolder, Qt::ElideMiddle,
+                                                    fontMetrics().averageCharWidth() * 48);
+    journalLink = new LinkLabel(elided, [this] { launcher::open(QUrl::fromLocalFile(journalPath)); }, this);
+    journalLink->setToolTip(shownFolder);
+    journalLink->setCursor(Qt::PointingHandCursor);
+
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
 
     // Named as the members, so that messages and tools can tell them apart.
     const std::pair<QWidget *, const char *> names[] = {
         {Image1, "Image1"}, {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
-        {Label4, "Label4"}, {URL, "URL"},       {Button1, "Button1"},
+        {Label4, "Label4"}, {URL, "URL"},       {journalCaption, "journalCaption"},
+        {journalLink, "journalLink"}, {Button1, "Button1"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -68,6 +81,9 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     texts->addSpacing(line / 2);
     // Only the address itself is clickable, not the empty space beside it.
     texts->addWidget(URL, 0, Qt::AlignLeft);
+    texts->addSpacing(line / 2);
+    texts->addWidget(journalCaption);
+    texts->addWidget(journalLink, 0, Qt::AlignLeft);
     texts->addStretch(1);
     root->addLayout(texts, 1);
 

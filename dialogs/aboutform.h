@@ -5,13 +5,15 @@
 class QLabel;
 class QPushButton;
 
-// The About dialog: name, version, the project's contacts and its web page.
+// The About dialog: name, version, the project's contacts and its web page,
+// and the folder the journal lives in.
 class TAboutForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutForm(QWidget *parent = nullptr);
+    // journalFolder holds the Data folder and the awareness list.
+    explicit TAboutForm(const QString &journalFolder, QWidget *parent = nullptr);
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -19,6 +21,8 @@ public:
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *URL = nullptr;
+    QLabel *journalCaption = nullptr;
+    QLabel *journalLink = nullptr; // opens the folder in the file manager
     QPushButton *Button1 = nullptr;
 
 protected:
@@ -27,4 +31,6 @@ protected:
 private:
     void URLClick();
     void Button1Click();
+
+    QString journalPath;
 };

@@ -6,7 +6,6 @@
 #include "linklabel.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,6 +58,10 @@ protected:
     }
 };
 
+// What an option of the list is, beside a line of the awareness list.
+enum class Option { Listed, Stored, Fallback };
+constexpr int kRole = Qt::UserRole;
+
 } // namespace
 
 TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent), basePath(basePath)
@@ -79,6 +82,9 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
 
     Label2 = new QLabel(QStringLiteral("Дата:"), this);
     DateEdit = new QLineEdit(this);
+    DateHint = new QLabel(this);
+    DateHint->setWordWrap(true);
+    DateHint->setVisible(false);
     Label1 = new QLabel(QStringLiteral("Название:"), this);
     TitleEdit = new QLineEdit(this);
     Label3 = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
@@ -99,7 +105,7 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     const std::pair<QWidget *, const char *> names[] = {
         {Image1, "Image1"},     {Label1, "Label1"},     {Label2, "Label2"},
         {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},
-        {DateEdit, "DateEdit"}, {TitleEdit, "TitleEdit"},
+        {DateEdit, "DateEdit"}, {DateHint, "DateHint"}, {TitleEdit, "TitleEdit"},
         {PercList, "PercList"}, {Button1, "Button1"},
     };
     for (const auto &[widget, name] : names)
@@ -125,6 +131,7 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     dateColumn->setSpacing(captionGap);
     dateColumn->addWidget(Label2);
     dateColumn->addWidget(DateEdit);
+    dateColumn->addWidget(DateHint);
     dateRow->addLayout(dateColumn, 1);
     root->addLayout(dateRow);
 
@@ -157,29 +164,76 @@ TPropForm::TPropForm(const QString &basePath, QWidget *parent) : QDialog(parent)
     TitleEdit->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TPropForm::Button1Click);
+    connect(DateEdit, &QLineEdit::textChanged, this, &TPropForm::showDateHint);
 
     FormCreate();
 }
 
 void TPropForm::selectAwareness(const QString &text)
 {
+    // A second call replaces what the first one offered.
+    if (storedItem && storedItem->data(kRole).toInt() == int(Option::Stored))
+        delete PercList->takeItem(PercList->row(storedItem));
+    storedItem = nullptr;
+
     const QLocale locale;
     const QString wanted = locale.toLower(text);
-    int row = 0;
-    for (int i = 0; i < PercList->count(); ++i) {
-        if (locale.toLower(PercList->item(i)->text()) == wanted) {
-            row = i;
-            break;
-        }
+    for (int i = 0; i < PercList->count() && !storedItem; ++i) {
+        if (locale.toLower(PercList->item(i)->text()) == wanted)
+            storedItem = PercList->item(i);
     }
-    if (row < PercList->count())
-        PercList->setCurrentRow(row);
+    if (!storedItem) {
+        // A value typed by hand or kept from another list: the user sees it
+        // and it stays unless another option is chosen.
+        storedItem = new QListWidgetItem(text);
+        storedItem->setData(kRole, int(Option::Stored));
+        PercList->insertItem(0, storedItem);
+        PercList->updateGeometry();
+    }
+    stored = text;
+    PercList->setCurrentItem(storedItem);
+}
+
+void TPropForm::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)
+{
+    dateReadable = std::move(readable);
+    DateHint->setText(hint);
+    showDateHint();
+}
+
+void TPropForm::showDateHint()
+{
+    const bool shown = dateReadable && !dateReadable(DateEdit->text());
+    if (shown == !DateHint->isHidden())
+        return;
+    // Once shown, the hint keeps its room, so that the dialog does not jump
+    // at every key while a date is being typed.
+    if (shown) {
+        QSizePolicy policy = DateHint->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        DateHint->setSizePolicy(policy);
+    }
+    DateHint->setVisible(shown);
+    DateEdit->setAccessibleDescription(shown ? DateHint->text() : QString());
 }
 
 QString TPropForm::selectedAwareness() const
 {
     const QList<QListWidgetItem *> selected = PercList->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+std::optional<QString> TPropForm::chosenAwareness() const
+{
+    const QList<QListWidgetItem *> selected = PercList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QListWidgetItem *chosen = selected.first();
+    if (chosen == storedItem)
+        return stored;
+    if (chosen->data(kRole).toInt() == int(Option::Fallback))
+        return std::nullopt;
+    return chosen->text();
 }
 
 void TPropForm::keyPressEvent(QKeyEvent *event)
@@ -203,11 +257,14 @@ void TPropForm::FormCreate()
     } catch (...) {
         options.clear();
     }
-    if (options.isEmpty()) {
-        options = QStringList{QStringLiteral("Список не найден или пуст!"),
-                              QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
-    }
     PercList->addItems(options);
+    if (options.isEmpty()) {
+        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
+                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+            auto *item = new QListWidgetItem(line, PercList);
+            item->setData(kRole, int(Option::Fallback));
+        }
+    }
     PercList->updateGeometry();
     PercList->setCurrentRow(0);
 }
@@ -215,12 +272,9 @@ void TPropForm::FormCreate()
 void TPropForm::Label5Click()
 {
     const QString path = basePath + awareness::kFileName;
-    // An editor asked to open a missing file may refuse or open nothing.
-    if (!fs::nameTaken(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
+    // An editor asked to open a missing file may refuse or open nothing. An
+    // existing file, or anything else of that name, is left as it is.
+    (void)fs::createFileExclusively(path, {});
     launcher::open(QUrl::fromLocalFile(path));
 }
 

@@ -2,9 +2,13 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // The properties dialog: title, date text and awareness level of one record.
@@ -18,10 +22,22 @@ public:
     // awareness list file lives. Construction loads the options.
     explicit TPropForm(const QString &basePath, QWidget *parent = nullptr);
 
-    // Selects the first option equal to text without regard to letter case,
-    // or the first option when none is.
-    void selectAwareness(const QString &text);
+    // Preselects the record's stored awareness: the first option equal to it
+    // without regard to letter case, or else the stored text itself, offered
+    // as one more option before the others. A record that has no awareness
+    // yet is not given one here and gets the first option.
+    void selectAwareness(const QString &stored);
+    // The text of the option the list shows chosen.
     QString selectedAwareness() const;
+    // What the record's awareness is to be: the stored text, exactly as it
+    // was, while its preselected option stays chosen; the chosen option
+    // otherwise; nothing while one of the lines shown for a missing list is
+    // chosen, since those are no awareness at all.
+    std::optional<QString> chosenAwareness() const;
+
+    // While the date field holds a text that readable() refuses, hint shows
+    // under it. The text is never refused: what the user typed is kept.
+    void setDateCheck(std::function<bool(const QString &)> readable, const QString &hint);
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -41,6 +57,11 @@ private:
     void FormCreate();
     void Label5Click();
     void Button1Click();
+    void showDateHint();
 
     QString basePath;
+    std::function<bool(const QString &)> dateReadable;
+    QLabel *DateHint = nullptr;
+    QListWidgetItem *storedItem = nullptr;
+    QString stored;
 };

@@ -5,7 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev poppler-utils fonts-dejavu-core
+# locales: the definitions localedef builds the tests' Russian, German and
+# Pashto locales from. poppler-utils: pdftotext reads printed pages back.
+install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream locales \
+    poppler-utils fonts-dejavu-core
 
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

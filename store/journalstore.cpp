@@ -346,22 +346,43 @@ TDreamRecord recordPaths(const QString &basePath, const QString &stamp)
     return TDreamRecord(dataFolder(basePath), stamp + QLatin1String(".ini"));
 }
 
-TDreamRecord freeRecordPaths(const QString &basePath, double moment, QChar decimalSeparator)
+TDreamRecord createRecord(const QString &basePath, double moment, QChar decimalSeparator, const QString &title,
+                          const QString &date)
 {
+    const QByteArray settings =
+        profile::withValue(profile::withValue({}, kDream, "Title", title), kDream, "Date", date);
     // Only a folder stuffed with consecutive stamps could exhaust this.
     TDreamRecord paths;
     for (int i = 0; i < 100000; ++i) {
         paths = recordPaths(basePath, moment::stamp(moment + i * moment::kMillisecond, decimalSeparator));
-        if (!fs::nameTaken(paths.IniPath()) && !fs::nameTaken(paths.TextPath()))
+        // A text without settings (a record half deleted by hand) keeps its
+        // name too: the new record would show it as its own.
+        if (fs::nameTaken(paths.TextPath()))
+            continue;
+        const fs::CreateResult created = fs::createFileExclusively(paths.IniPath(), settings);
+        if (created == fs::CreateResult::Created)
             return paths;
+        if (created == fs::CreateResult::Failed)
+            break;
     }
     throw AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(paths.IniPath())));
+}
+
+void removeLeftoverTemporaryFiles(const QString &basePath)
+{
+    // An hour is far longer than any write takes, even of a second copy of
+    // the program on a slow network folder.
+    constexpr qint64 kHour = 60 * 60;
+    fs::removeStaleTemporaryFiles(dataFolder(basePath), kHour);
 }
 
 DeleteResult deleteRecord(const TDreamRecord &record)
 {
     if (fs::removeFile(record.IniPath()) == fs::RemoveResult::Failed)
         return {DeleteFailure::Settings, record.IniPath()};
+    // A deleted dream leaves no copy behind.
+    fs::removeTemporaryFilesOf(record.IniPath());
+    fs::removeTemporaryFilesOf(record.TextPath());
     if (fs::removeFile(record.TextPath()) == fs::RemoveResult::Failed)
         return {DeleteFailure::Text, record.TextPath()};
     return {};
@@ -429,7 +450,10 @@ TextRead readText(const QString &textPath)
 
 void writeText(const QString &textPath, const QString &text)
 {
-    switch (fs::writeFileAtomically(textPath, bytesFromText(text))) {
+    const QByteArray bytes = bytesFromText(text);
+    if (bytes.size() > kMaxTextBytes)
+        throw AppError(kTextTooLarge);
+    switch (fs::writeFileAtomically(textPath, bytes)) {
     case fs::WriteResult::Ok:
         return;
     case fs::WriteResult::CannotCreate:

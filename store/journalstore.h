@@ -29,11 +29,19 @@ std::vector<ListedRecord> listRecords(const QString &basePath);
 
 TDreamRecord recordPaths(const QString &basePath, const QString &stamp);
 
-// The paths for the stamp of moment, or, when anything already has either
-// of those names, for the next moment a millisecond later that is free: a
-// repeated local hour or a second copy of the program must never overwrite
-// an existing record.
-TDreamRecord freeRecordPaths(const QString &basePath, double moment, QChar decimalSeparator);
+// Makes a new record for moment: its settings file, holding title and date,
+// takes the stamp's name exclusively, so that a repeated local hour, a frozen
+// clock or a second copy of the program never overwrites an existing record
+// nor gives two records one name. When anything already has either of the
+// stamp's names, the next millisecond is tried. Throws AppError "Unable to
+// write to <settings path>" when the file cannot be made; nothing is left
+// behind then.
+TDreamRecord createRecord(const QString &basePath, double moment, QChar decimalSeparator, const QString &title,
+                          const QString &date);
+
+// Removes what writes cut short by a crash left in the data folder, once no
+// write that is still running could own it. Run at start-up.
+void removeLeftoverTemporaryFiles(const QString &basePath);
 
 enum class DeleteFailure { None, Settings, Text };
 
@@ -43,13 +51,17 @@ struct DeleteResult
     QString path; // the file that could not be deleted
 };
 
-// Deletes the settings file, then the text file. When the settings file
-// cannot be deleted the text file is left alone, so the record stays whole.
+// Deletes the settings file, then the text file and whatever temporary
+// copies of either a crash left behind. When the settings file cannot be
+// deleted the text file is left alone, so the record stays whole.
 DeleteResult deleteRecord(const TDreamRecord &record);
 
-// Texts larger than this are not shown; a dream journal's texts are a few
-// kilobytes.
+// Texts larger than this are neither shown nor saved, so that every text
+// the program writes reads back; a dream journal's texts are a few kilobytes.
 inline constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+
+inline const QString kTextTooLarge =
+    QStringLiteral("Текст слишком велик: в записи можно сохранить не больше 16 МБ");
 
 enum class TextStatus { Ok, Missing, Unreadable };
 
@@ -69,8 +81,9 @@ QString textFromBytes(QByteArrayView bytes);
 // The text with CR LF line breaks and nothing appended.
 QByteArray bytesFromText(const QString &text);
 
-// Replaces the text file. Throws AppError "Cannot create file <path>" or
-// "Stream write error"; the old file is then exactly as it was.
+// Replaces the text file. Throws AppError "Cannot create file <path>",
+// "Stream write error" or, for a text whose bytes exceed kMaxTextBytes,
+// kTextTooLarge; the old file is then exactly as it was.
 void writeText(const QString &textPath, const QString &text);
 
 } // namespace journal

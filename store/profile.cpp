@@ -211,6 +211,12 @@ QString readField(const QString &iniPath, const QString &key)
     return fieldText(rawValue(bytes, kDream, key.toUtf8()));
 }
 
+bool hasField(const QString &iniPath, const QString &key)
+{
+    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
+    return file.status == fs::ReadStatus::Ok && rawValue(normalized(file.bytes), kDream, key.toUtf8()).has_value();
+}
+
 void writeField(const QString &iniPath, const QString &key, const QString &value)
 {
     const auto failed = [&iniPath] {

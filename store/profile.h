@@ -51,6 +51,10 @@ QString storedForm(const QString &value);
 // Reads key from section "Dream" of the settings file; never fails.
 QString readField(const QString &iniPath, const QString &key);
 
+// True when section "Dream" of the settings file holds key, whatever its
+// value: a key missing reads as "?", and so does the value "?".
+bool hasField(const QString &iniPath, const QString &key);
+
 // Sets key in section "Dream", creating the file and the section when
 // missing. Throws AppError("Unable to write to <path>") and leaves the file as
 // it was when the file cannot be read or replaced.

@@ -1,7 +1,7 @@
 #include "stamp.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace moment {
 
@@ -41,19 +41,26 @@ double now()
 QString stamp(double moment, QChar decimalSeparator)
 {
     // The exact decimal expansion of the double, far past the 15th digit, so
-    // that the half-up rounding below sees the true digits.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.30e", std::fabs(moment));
+    // that the half-up rounding below sees the true digits. std::to_chars
+    // ignores the C library's locale, which the running program takes from
+    // the user: printf would write a decimal comma (or a two-byte sign) here.
+    char buf[160];
+    const auto [end, error] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(moment), std::chars_format::scientific, 120);
+    Q_ASSERT(error == std::errc());
     QByteArray digits;
     int exponent = 0;
     {
-        const QByteArray text(buf);
+        const QByteArrayView text(buf, end - buf);
         const qsizetype e = text.indexOf('e');
         for (qsizetype i = 0; i < e; ++i) {
             if (text[i] != '.')
                 digits.append(text[i]);
         }
-        exponent = text.mid(e + 1).toInt();
+        const char *from = text.data() + e + 1;
+        if (*from == '+')
+            ++from;
+        std::from_chars(from, text.data() + text.size(), exponent);
     }
     constexpr int kSignificant = 15;
     const bool roundUp = digits[kSignificant] >= '5';

@@ -161,6 +161,7 @@ private slots:
     void textFileStates();
     void failedSaveKeepsTheEdit_data();
     void failedSaveKeepsTheEdit();
+    void textTooLargeToReadBackIsNotSaved();
     void closingDuringAnEdit_data();
     void closingDuringAnEdit();
     void questionsTakeOnlyYesOrNo_data();
@@ -392,6 +393,51 @@ void EditCommandsTest::failedSaveKeepsTheEdit()
     pressKey(Qt::Key_F2);
     checkMode(*window, false);
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(typed.toUtf8()));
+}
+
+void EditCommandsTest::textTooLargeToReadBackIsNotSaved()
+{
+    const QByteArray old("the old text");
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, recordSettings(QStringLiteral("Сон"), QStringLiteral("2023-05-06")), old);
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+
+    // Short lines that take one byte more each on disk (CR LF): the text
+    // fits the read limit in the pane, but not in the file.
+    const QString line = QString(63, u'z') + u'\n';
+    const QString pasted = line.repeated(16 * 1024 * 1024 / 65 + 1);
+    QVERIFY(pasted.size() < 16 * 1024 * 1024);
+    pressKey(Qt::Key_F2);
+    QApplication::clipboard()->setText(pasted);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window->editorText(), pasted);
+
+    watcher->answer(QMessageBox::Ok);
+    pressKey(Qt::Key_F2);
+    QVERIFY(reactivate(*window));
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().constFirst().icon, QMessageBox::Critical);
+    QCOMPARE(watcher->seen().constFirst().text,
+             QStringLiteral("Текст слишком велик: в записи можно сохранить не больше 16 МБ."));
+    checkMode(*window, true);
+    QCOMPARE(window->editorText(), pasted);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(old));
+    QCOMPARE(folder.dataFiles(), QStringList({QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
+
+    // Cut to size, the same key saves it, and it reads back whole.
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 2; ++i)
+        pressKey(Qt::Key_Down, Qt::ShiftModifier);
+    pressKey(Qt::Key_Delete);
+    pressKey(Qt::Key_F2);
+    checkMode(*window, false);
+    QCOMPARE(window->editorText(), pasted.sliced(2 * line.size()));
+    // What was written reads back: the next edit starts from all of it.
+    pressKey(Qt::Key_F2);
+    checkMode(*window, true);
+    QCOMPARE(window->editorText(), pasted.sliced(2 * line.size()));
 }
 
 void EditCommandsTest::closingDuringAnEdit_data()

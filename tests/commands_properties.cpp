@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -88,8 +90,11 @@ private slots:
     void propertiesAreStored_data();
     void propertiesAreStored();
     void changedRowKeepsItsPlace();
-    void unknownAwarenessStoresTheFirstOption_data();
-    void unknownAwarenessStoresTheFirstOption();
+    void changingNothingWritesNothing_data();
+    void changingNothingWritesNothing();
+    void keptAwarenessIsOfferedFirst_data();
+    void keptAwarenessIsOfferedFirst();
+    void newRecordWithoutAListGetsNoAwareness();
     void writeFailureKeepsTheRow_data();
     void writeFailureKeepsTheRow();
     void aboutOpensFromItsMenuItem_data();
@@ -229,40 +234,163 @@ void PropertiesCommandsTest::changedRowKeepsItsPlace()
     QCOMPARE(columnTexts(*window, 0), QStringList({"Zulu", "Gamma", "Beta"}));
 }
 
-void PropertiesCommandsTest::unknownAwarenessStoresTheFirstOption_data()
+void PropertiesCommandsTest::changingNothingWritesNothing_data()
 {
+    QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("withList");
-    QTest::addColumn<QString>("first");
+    QTest::addColumn<Closing>("closing");
 
-    QTest::newRow("not among the options") << true << kFirst;
-    QTest::newRow("no awareness list") << false << QStringLiteral("Список не найден или пуст!");
+    const QString date = QStringLiteral("2021-03-04");
+    const struct
+    {
+        const char *name;
+        QByteArray settings;
+        bool withList;
+    } rows[] = {
+        {"in the list", settingsFile(QStringLiteral("Сон"), kSecond, date), true},
+        {"in the list in another case", settingsFile(QStringLiteral("Сон"), kSecond.toUpper(), date), true},
+        {"not in the list", settingsFile(QStringLiteral("Сон"), QStringLiteral("7 - свой уровень"), date), true},
+        {"a question mark", settingsFile(QStringLiteral("Сон"), QStringLiteral("?"), date), true},
+        {"list missing", settingsFile(QStringLiteral("Сон"), kSecond, date), false},
+        {"list missing, no awareness yet",
+         settingsFile({{QStringLiteral("Title"), QStringLiteral("Сон")}, {QStringLiteral("Date"), date}}), false},
+        {"no date", settingsFile({{QStringLiteral("Title"), QStringLiteral("Сон")}, {QStringLiteral("Perception"), kFirst}}),
+         true},
+        // Values the dialog shows differently from their bytes.
+        {"a title longer than a field reads", settingsFile(QString(700, u'ж'), kFirst, date), true},
+        {"Windows-1251 and LF line ends",
+         QByteArray("[Dream]\nTitle=\xD1\xEE\xED\nDate=2021-03-04\nPerception=1 - \xCE\xE1\xFB\xF7\xED\xFB\xE9 "
+                    "\xF1\xEE\xED\n"),
+         true},
+        {"quoted outer spaces", QByteArray("[Dream]\r\nTitle=\"  Сон  \"\r\nDate='2021-03-04'\r\nPerception=") +
+                                    kFirst.toUtf8() + "\r\n",
+         true},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%s, Enter", row.name) << row.settings << row.withList << Closing::Enter;
+        QTest::addRow("%s, close box", row.name) << row.settings << row.withList << Closing::CloseBox;
+    }
 }
 
-void PropertiesCommandsTest::unknownAwarenessStoresTheFirstOption()
+void PropertiesCommandsTest::changingNothingWritesNothing()
 {
+    QFETCH(QByteArray, settings);
     QFETCH(bool, withList);
-    QFETCH(QString, first);
+    QFETCH(Closing, closing);
 
     ProgramFolder folder;
     if (!withList)
         QVERIFY(QFile::remove(folder.path(QStringLiteral("Perception.txt"))));
-    folder.writeRecord(
-        kStamp, settingsFile(QStringLiteral("Сон"), QStringLiteral("7 - Нет такого"), QStringLiteral("2021-03-04")));
+    folder.writeRecord(kStamp, settings, QByteArray("text"));
+    const QString ini = folder.dataPath() + kStamp + QStringLiteral(".ini");
+    // Long ago, so that any write shows in the time.
+    const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6));
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(then, QFileDevice::FileModificationTime));
+    }
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    const QStringList before[] = {columnTexts(*window, 0), columnTexts(*window, 1), columnTexts(*window, 2)};
+
+    watcher->answer([closing](QWidget *modal) {
+        (void)QTest::qWaitForWindowActive(modal);
+        close(modal, closing);
+    });
+    pressKey(Qt::Key_F4);
+    QCOMPARE(watcher->seen().size(), 1);
+
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")), std::optional(settings));
+    QCOMPARE(QFileInfo(ini).lastModified(), then);
+    QCOMPARE(folder.dataFiles(), QStringList({QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
+    QCOMPARE(columnTexts(*window, 0), before[0]);
+    QCOMPARE(columnTexts(*window, 1), before[1]);
+    QCOMPARE(columnTexts(*window, 2), before[2]);
+}
+
+void PropertiesCommandsTest::keptAwarenessIsOfferedFirst_data()
+{
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<QStringList>("offered");
+
+    const QString kept = QStringLiteral("7 - свой уровень");
+    QTest::newRow("with the list") << true
+                                   << QStringList{kept, kFirst, kSecond, kThird, QStringLiteral("4 - Осознанный сон"),
+                                                  QStringLiteral("5 - Полный контроль")};
+    QTest::newRow("list missing") << false
+                                  << QStringList{kept, QStringLiteral("Список не найден или пуст!"),
+                                                 QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
+}
+
+void PropertiesCommandsTest::keptAwarenessIsOfferedFirst()
+{
+    QFETCH(bool, withList);
+    QFETCH(QStringList, offered);
+
+    ProgramFolder folder;
+    if (!withList)
+        QVERIFY(QFile::remove(folder.path(QStringLiteral("Perception.txt"))));
+    folder.writeRecord(kStamp, settingsFile(QStringLiteral("Сон"), offered.constFirst(), QStringLiteral("2021-03-04")),
+                       QByteArray("text"));
     const auto window = openWindow(folder);
     QVERIFY(window);
 
-    Opened seen;
+    // Opened again, the dialog offers the kept value first; one step down
+    // is the first line of the list, or a line that is never stored.
+    QStringList seen;
     watcher->answer([&seen](QWidget *modal) {
-        seen = look(modal);
+        auto *form = qobject_cast<TPropForm *>(modal);
+        (void)QTest::qWaitForWindowActive(modal);
+        for (int i = 0; form && i < form->PercList->count(); ++i)
+            seen << form->PercList->item(i)->text();
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Down);
         close(modal, Closing::Enter);
     });
     pressKey(Qt::Key_F4);
-
-    QVERIFY(seen.found);
-    QCOMPARE(seen.awareness, first);
+    QCOMPARE(seen, offered);
+    const QString stored = withList ? kFirst : offered.constFirst();
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")),
-             std::optional(settingsFile(QStringLiteral("Сон"), first, QStringLiteral("2021-03-04"))));
-    QCOMPARE(columnTexts(*window, 1), QStringList(first));
+             std::optional(settingsFile(QStringLiteral("Сон"), stored, QStringLiteral("2021-03-04"))));
+    QCOMPARE(columnTexts(*window, 1), QStringList(stored));
+}
+
+void PropertiesCommandsTest::newRecordWithoutAListGetsNoAwareness()
+{
+    ProgramFolder folder;
+    QVERIFY(QFile::remove(folder.path(QStringLiteral("Perception.txt"))));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+
+    QByteArray whileOpen;
+    QString title;
+    QString date;
+    watcher->answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TPropForm *>(modal);
+        (void)QTest::qWaitForWindowActive(modal);
+        if (form) {
+            title = form->TitleEdit->text();
+            date = form->DateEdit->text();
+        }
+        const QStringList names = folder.dataFiles();
+        if (!names.isEmpty())
+            whileOpen = folder.readFile(QStringLiteral("Data/") + names.constFirst()).value_or(QByteArray());
+        close(modal, Closing::Enter);
+    });
+    pressKey(Qt::Key_F1);
+    QVERIFY(reactivate(*window));
+
+    // The settings file is as the command wrote it: the line that says the
+    // list is missing is no awareness.
+    const QStringList names = folder.dataFiles();
+    QCOMPARE(names.size(), 2);
+    const QByteArray expected =
+        settingsFile({{QStringLiteral("Title"), title}, {QStringLiteral("Date"), date}});
+    QCOMPARE(whileOpen, expected);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/") + names.constFirst()), std::optional(expected));
+    QCOMPARE(columnTexts(*window, 1), QStringList(QStringLiteral("?")));
+    QVERIFY(window->isEditing());
 }
 
 void PropertiesCommandsTest::writeFailureKeepsTheRow_data()

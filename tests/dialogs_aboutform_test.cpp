@@ -4,10 +4,16 @@
 #include "launcher.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+namespace {
+const QString kJournal = QStringLiteral("/home/мария/.local/share/Morvanta/");
+}
 
 class AboutFormTest : public QObject
 {
@@ -24,6 +30,8 @@ private slots:
     void closeBoxCloses();
     void okIsTheOnlyFocusableControl();
     void urlWithoutAddressOpensNothing();
+    void journalLinkOpensTheFolder_data();
+    void journalLinkOpensTheFolder();
     void layoutFitsFont_data();
     void layoutFitsFont();
 
@@ -44,7 +52,7 @@ void AboutFormTest::init()
 
 void AboutFormTest::texts()
 {
-    TAboutForm form;
+    TAboutForm form(kJournal);
     QCOMPARE(form.windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(form.Label1->text(), QStringLiteral("Morvanta версия 1.4"));
     QCOMPARE(form.Label2->text(), QStringLiteral("Автор: разработчики Morvanta"));
@@ -54,6 +62,7 @@ void AboutFormTest::texts()
     QCOMPARE(form.URL->text(), QStringLiteral("нет веб-страницы"));
     QCOMPARE(form.Button1->text(), QStringLiteral("OK"));
     QCOMPARE(form.Image1->pixmap().size(), QSize(32, 32));
+    QCOMPARE(form.journalCaption->text(), QStringLiteral("Папка журнала:"));
 }
 
 void AboutFormTest::enterCloses_data()
@@ -70,7 +79,7 @@ void AboutFormTest::enterCloses()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -83,7 +92,7 @@ void AboutFormTest::enterCloses()
 
 void AboutFormTest::escapeKeepsDialogOpen()
 {
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -95,7 +104,7 @@ void AboutFormTest::escapeKeepsDialogOpen()
 
 void AboutFormTest::closeBoxCloses()
 {
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -105,7 +114,7 @@ void AboutFormTest::closeBoxCloses()
 
 void AboutFormTest::okIsTheOnlyFocusableControl()
 {
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.Button1);
@@ -122,13 +131,53 @@ void AboutFormTest::okIsTheOnlyFocusableControl()
 
 void AboutFormTest::urlWithoutAddressOpensNothing()
 {
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QTest::mouseClick(form.URL, Qt::LeftButton, Qt::NoModifier, form.URL->rect().center());
     QVERIFY(opened.isEmpty());
     QVERIFY(form.isVisible());
+}
+
+void AboutFormTest::journalLinkOpensTheFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("per-user folder") << kJournal << false;
+    QTest::newRow("folder named with --data, no separator at the end") << QStringLiteral("/media/флешка/сны") << false;
+    QTest::newRow("deep folder")
+        << QStringLiteral("/home/user/") + QStringLiteral("очень длинное имя папки/").repeated(12) + QStringLiteral("журнал/")
+        << true;
+}
+
+void AboutFormTest::journalLinkOpensTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, cut);
+
+    TAboutForm form(folder);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(layoutProblem(form), QString());
+
+    const QString shown = QDir::cleanPath(folder);
+    QCOMPARE(form.journalLink->toolTip(), shown);
+    if (cut) {
+        // Cut in the middle, so both ends of the name stay readable.
+        const QString text = form.journalLink->text();
+        QVERIFY(text.startsWith(QStringLiteral("/home/user/")) && text.endsWith(QStringLiteral("журнал")));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(form.width() < form.screen()->availableGeometry().width());
+    } else {
+        QCOMPARE(form.journalLink->text(), shown);
+    }
+
+    QTest::mouseClick(form.journalLink, Qt::LeftButton, Qt::NoModifier, form.journalLink->rect().center());
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(shown)}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.Button1);
 }
 
 void AboutFormTest::layoutFitsFont_data()
@@ -145,7 +194,7 @@ void AboutFormTest::layoutFitsFont()
     QFETCH(qreal, pointSize);
 
     ScopedAppFont font(pointSize);
-    TAboutForm form;
+    TAboutForm form(kJournal);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -154,7 +203,8 @@ void AboutFormTest::layoutFitsFont()
     // Picture, then the texts in their order, then OK at the top right.
     const auto g = [](const QWidget *w) { return w->geometry(); };
     QVERIFY(g(form.Image1).right() < g(form.Label1).left());
-    const QList<QLabel *> column = {form.Label1, form.Label2, form.Label3, form.Label4, form.URL};
+    const QList<QLabel *> column = {form.Label1, form.Label2,         form.Label3,     form.Label4,
+                                    form.URL,    form.journalCaption, form.journalLink};
     for (qsizetype i = 1; i < column.size(); ++i) {
         QCOMPARE(g(column.at(i)).left(), g(form.Label1).left());
         QVERIFY(g(column.at(i - 1)).bottom() < g(column.at(i)).top());

@@ -25,8 +25,15 @@ inline QString layoutProblem(const QWidget &dialog)
             return name + QStringLiteral(" lies outside the dialog");
 
         QString text;
-        if (const auto *label = qobject_cast<const QLabel *>(w))
-            text = label->text();
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            // A wrapped label cuts its text only when its lines do not fit.
+            if (label->wordWrap()) {
+                if (label->height() < label->heightForWidth(label->width()))
+                    return name + QStringLiteral(" cuts its text");
+            } else {
+                text = label->text();
+            }
+        }
         else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
             text = button->text();
         const QFontMetrics fm = w->fontMetrics();

@@ -10,15 +10,43 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
 const QString kCreateHint = QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.");
+
+const QString kHint = QStringLiteral("Дата не распознана. Ожидается: 13.12.2026 03:27:44");
+
+// Stands in for the window's date reader: day, month and four-digit year.
+bool readable(const QString &text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+    return date.match(text).hasMatch();
+}
+
+// Replaces the date field's text as the user does: select all, type.
+void typeDate(TPropForm &form, const QString &text)
+{
+    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("DateEdit"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QLabel *dateHint(const TPropForm &form)
+{
+    return form.findChild<QLabel *>(QStringLiteral("DateHint"));
+}
 
 const QStringList kFiveLines = {
     QStringLiteral("1 - Обычный сон"),       QStringLiteral("2 - Яркий сон"),
@@ -49,6 +77,8 @@ private slots:
     void selectAwareness();
     void fallbackOptions_data();
     void fallbackOptions();
+    void chosenAwareness_data();
+    void chosenAwareness();
     void listFileBytes_data();
     void listFileBytes();
 
@@ -65,6 +95,10 @@ private slots:
 
     void linkOpensListFile_data();
     void linkOpensListFile();
+
+    void dateHintFollowsTheText_data();
+    void dateHintFollowsTheText();
+    void dateHintKeepsItsRoom();
 
     void layoutFitsFont_data();
     void layoutFitsFont();
@@ -108,23 +142,25 @@ void PropFormTest::offersListLinesInFileOrder()
 
     form.selectAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
     QCOMPARE(form.PercList->currentRow(), 2);
-    // The record takes the option's own letter case, not the one it had.
     QCOMPARE(form.selectedAwareness(), QStringLiteral("3 - Смутно осознанный"));
+    // Left as it is, the record keeps the letter case it had.
+    QCOMPARE(form.chosenAwareness(), std::optional(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ")));
 }
 
 void PropFormTest::selectAwareness_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("row"); // among the list's lines; -1: offered first, as one more option
 
     QTest::newRow("same text") << QStringLiteral("2 - Яркий сон") << 1;
     QTest::newRow("Cyrillic in another case") << QStringLiteral("2 - яРКИЙ СОН") << 1;
     QTest::newRow("Latin in another case") << QStringLiteral("5 - lucid") << 5;
     QTest::newRow("first of two equal options") << QStringLiteral("3 - Смутно Осознанный") << 2;
     QTest::newRow("the empty option") << QString() << 4;
-    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << 0;
-    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << 0;
-    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << 0;
+    QTest::newRow("not among the options") << QStringLiteral("4 - Осознанный") << -1;
+    QTest::newRow("a prefix of an option") << QStringLiteral("2 - Яркий") << -1;
+    QTest::newRow("an option with more text") << QStringLiteral("1 - Обычный сон!") << -1;
+    QTest::newRow("markup is text") << QStringLiteral("<b>7</b> - свой") << -1;
 }
 
 void PropFormTest::selectAwareness()
@@ -142,10 +178,20 @@ void PropFormTest::selectAwareness()
     // Start away from the expected row so that a lookup that does nothing fails.
     form.PercList->setCurrentRow(3);
 
+    // An earlier value offered as an option of its own goes with the next one.
+    form.selectAwareness(QStringLiteral("9 - an earlier record's"));
     form.selectAwareness(stored);
     QCOMPARE(form.PercList->selectedItems().size(), 1);
-    QCOMPARE(form.PercList->currentRow(), row);
-    QCOMPARE(form.selectedAwareness(), lines.at(row));
+    if (row < 0) {
+        QCOMPARE(options(form), QStringList{stored} + lines);
+        QCOMPARE(form.PercList->currentRow(), 0);
+        QCOMPARE(form.selectedAwareness(), stored);
+    } else {
+        QCOMPARE(options(form), lines);
+        QCOMPARE(form.PercList->currentRow(), row);
+        QCOMPARE(form.selectedAwareness(), lines.at(row));
+    }
+    QCOMPARE(form.chosenAwareness(), std::optional(stored));
 }
 
 void PropFormTest::fallbackOptions_data()
@@ -173,10 +219,58 @@ void PropFormTest::fallbackOptions()
 
     QCOMPARE(options(form), (QStringList{kNotFound, kCreateHint}));
     QCOMPARE(form.selectedAwareness(), kNotFound);
-    form.selectAwareness(QStringLiteral("3 - Смутно осознанный"));
-    QCOMPARE(form.selectedAwareness(), kNotFound);
-    form.selectAwareness(kCreateHint.toUpper());
-    QCOMPARE(form.selectedAwareness(), kCreateHint);
+    // The two lines only say that the list is missing: never an awareness.
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+    form.PercList->setCurrentRow(1);
+    QCOMPARE(form.chosenAwareness(), std::nullopt);
+}
+
+void PropFormTest::chosenAwareness_data()
+{
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<std::optional<QString>>("stored"); // nullopt: the record has none
+    QTest::addColumn<QList<int>>("keys");               // pressed in the list
+    QTest::addColumn<std::optional<QString>>("chosen");
+
+    const std::optional<QString> none;
+    const auto text = [](const QString &t) { return std::optional(t); };
+    const QString other = QStringLiteral("7 - свой уровень");
+    const QString upper = kFiveLines.at(1).toUpper();
+    const QList<int> unchanged;
+    const QList<int> down = {Qt::Key_Down};
+
+    QTest::newRow("no awareness yet: the first option") << true << none << unchanged << text(kFiveLines.at(0));
+    QTest::newRow("no awareness yet, no list: nothing") << false << none << unchanged << none;
+    QTest::newRow("other case, left") << true << text(upper) << unchanged << text(upper);
+    QTest::newRow("other case, another chosen") << true << text(upper) << down << text(kFiveLines.at(2));
+    QTest::newRow("other case, chosen again") << true << text(upper) << QList<int>{Qt::Key_Down, Qt::Key_Up}
+                                              << text(upper);
+    QTest::newRow("not in the list, left") << true << text(other) << unchanged << text(other);
+    QTest::newRow("not in the list, another chosen") << true << text(other) << down << text(kFiveLines.at(0));
+    QTest::newRow("no list, value left") << false << text(other) << unchanged << text(other);
+    QTest::newRow("no list, a missing-list line chosen") << false << text(other) << down << none;
+    QTest::newRow("no list, value of a missing-list line") << false << text(kNotFound.toUpper()) << unchanged
+                                                            << text(kNotFound.toUpper());
+}
+
+void PropFormTest::chosenAwareness()
+{
+    QFETCH(bool, withList);
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QList<int>, keys);
+    QFETCH(std::optional<QString>, chosen);
+
+    TPropForm form(basePathWithList(withList ? kFiveLines.join(u'\n').toUtf8() : QByteArray()));
+    if (stored)
+        form.selectAwareness(*stored);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.PercList->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(form.PercList, Qt::Key(key));
+    QTest::keyClick(form.PercList, Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.chosenAwareness(), chosen);
 }
 
 void PropFormTest::listFileBytes_data()
@@ -405,28 +499,106 @@ void PropFormTest::linkOpensListFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes.isNull() ? QByteArray("") : bytes);
+    // The list is the user's own, as private as the journal when made here.
+    if (bytes.isNull())
+        QCOMPARE(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     // The editor runs on its own; the dialog stays as it was.
     QVERIFY(form.isVisible());
     QCOMPARE(options(form), before);
 }
 
+void PropFormTest::dateHintFollowsTheText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("readable") << QStringLiteral("13.12.2026") << QStringList() << false;
+    QTest::newRow("unreadable") << QStringLiteral("?") << QStringList() << true;
+    QTest::newRow("typed unreadable") << QStringLiteral("13.12.2026") << QStringList{QStringLiteral("9 декабря, утро")}
+                                      << true;
+    QTest::newRow("typed readable") << QStringLiteral("?") << QStringList{QStringLiteral("1.2.2026")} << false;
+    QTest::newRow("typed half way") << QStringLiteral("13.12.2026") << QStringList{QStringLiteral("1.2.")} << true;
+    QTest::newRow("emptied") << QStringLiteral("13.12.2026") << QStringList{QString()} << true;
+    QTest::newRow("wrong then right") << QStringLiteral("13.12.2026")
+                                      << QStringList{QStringLiteral("утро"), QStringLiteral("14.12.2026")} << false;
+}
+
+void PropFormTest::dateHintFollowsTheText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, shown);
+
+    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
+    form.DateEdit->setText(stored);
+    form.setDateCheck(readable, kHint);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(dateHint(form));
+    for (const QString &text : typed)
+        typeDate(form, text);
+
+    QCOMPARE(dateHint(form)->isVisible(), shown);
+    QCOMPARE(dateHint(form)->text(), kHint);
+    // Screen readers tell it with the field.
+    QCOMPARE(form.DateEdit->accessibleDescription(), shown ? kHint : QString());
+    QCOMPARE(layoutProblem(form), QString());
+    // The text is the user's, read or not, and Enter takes it.
+    const QString expected = typed.isEmpty() ? stored : typed.last();
+    QCOMPARE(form.DateEdit->text(), expected);
+    QTest::keyClick(form.DateEdit, Qt::Key_Return);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.DateEdit->text(), expected);
+}
+
+void PropFormTest::dateHintKeepsItsRoom()
+{
+    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
+    form.DateEdit->setText(QStringLiteral("13.12.2026"));
+    form.setDateCheck(readable, kHint);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize plain = form.size();
+
+    // The hint pushes the fields below it down, and then keeps its room while
+    // the date is typed, so that nothing jumps at every key.
+    typeDate(form, QStringLiteral("13"));
+    QTRY_VERIFY(form.size().height() > plain.height());
+    const QSize withHint = form.size();
+    QVERIFY(form.DateEdit->geometry().bottom() < dateHint(form)->geometry().top());
+    QVERIFY(dateHint(form)->geometry().bottom() < form.Label1->geometry().top());
+    typeDate(form, QStringLiteral("13.12.2026"));
+    QVERIFY(!dateHint(form)->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(form.size(), withHint);
+    QCOMPARE(layoutProblem(form), QString());
+}
+
 void PropFormTest::layoutFitsFont_data()
 {
     QTest::addColumn<qreal>("pointSize");
+    QTest::addColumn<bool>("dateHint");
 
-    QTest::newRow("small font") << 7.0;
-    QTest::newRow("usual font") << 9.0;
-    QTest::newRow("large font") << 16.0;
+    QTest::newRow("small font") << 7.0 << false;
+    QTest::newRow("usual font") << 9.0 << false;
+    QTest::newRow("large font") << 16.0 << false;
+    QTest::newRow("small font, date hint") << 7.0 << true;
+    QTest::newRow("large font, date hint") << 16.0 << true;
 }
 
 void PropFormTest::layoutFitsFont()
 {
     QFETCH(qreal, pointSize);
+    QFETCH(bool, dateHint);
 
     ScopedAppFont font(pointSize);
     TPropForm form(basePathWithList(QByteArray()));
+    if (dateHint)
+        form.setDateCheck([](const QString &) { return false; }, kHint);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(::dateHint(form)->isVisible(), dateHint);
 
     QCOMPARE(layoutProblem(form), QString());
     // However small the font, the list keeps the room of a dozen options,

@@ -28,3 +28,25 @@ foreach(area hostile faults)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000"
         TIMEOUT 300)
 endforeach()
+
+# Links in the data folder that lead out of it, under every command that
+# writes.
+add_executable(durability_links durability_links.cpp)
+target_link_libraries(durability_links PRIVATE durability_support window_support morvanta_app Qt6::Test)
+add_test(NAME durability.links COMMAND durability_links)
+set_tests_properties(durability.links PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+
+# The real program under a file size limit. An input plug-in loaded into it
+# through Qt's plug-in path does the typing, so the program runs unchanged.
+add_library(durability_driver MODULE durability_driver.cpp durability_driver.json)
+target_link_libraries(durability_driver PRIVATE Qt6::Widgets Qt6::Test)
+set_target_properties(durability_driver PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/plugins/generic)
+add_executable(durability_realmain durability_realmain.cpp)
+target_link_libraries(durability_realmain PRIVATE Qt6::Core GTest::gtest_main)
+target_compile_definitions(durability_realmain PRIVATE
+    MORVANTA_EXECUTABLE="$<TARGET_FILE:morvanta>"
+    DRIVER_PLUGINS="${CMAKE_CURRENT_BINARY_DIR}/plugins")
+add_dependencies(durability_realmain morvanta durability_driver)
+add_test(NAME durability.realmain COMMAND durability_realmain)
+set_tests_properties(durability.realmain PROPERTIES TIMEOUT 120)

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -102,6 +103,7 @@ private:
     void expect(const QByteArray &name, const Expected &expected);
     QByteArray dataPath(const QByteArray &name) const { return QFile::encodeName(data) + name; }
     void checkEveryRow(TMainForm &form, const char *order);
+    void checkUnreadableDatesLast(const TMainForm &form);
 
     QTemporaryDir dir;
     QString base;
@@ -335,21 +337,31 @@ void HostileJournal::checkEveryRow(TMainForm &form, const char *order)
     }
 }
 
+void HostileJournal::checkUnreadableDatesLast(const TMainForm &form)
+{
+    const RecordModel *rows = form.records();
+    int firstUnreadable = rows->rowCount();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (!rows->dateReadable(row))
+            firstUnreadable = std::min(firstUnreadable, row);
+        else
+            QVERIFY2(row < firstUnreadable, qPrintable(rows->at(row).record.IniPath()));
+    }
+}
+
 void HostileJournal::browsesWithoutChangingAnything()
 {
     using durability::Detail;
     const durability::Snapshot before = durability::snapshot(dir.path(), Detail::Everything);
 
     durability::ModalAnswerer answerer;
-    // Loading the list sorts it by date, and a "?" date stops that sort.
-    answerer.expectButton(QMessageBox::Ok);
     {
+        // Loading the list sorts it by date: the "?" dates go last, silently.
         TMainForm form(base);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(answerer.allAnswered());
-        const QString dateError = QStringLiteral("QMessageBox: '?' is not a valid date and time.");
-        QCOMPARE(answerer.seen(), QStringList{dateError});
+        QCOMPARE(answerer.seen(), QStringList());
+        checkUnreadableDatesLast(form);
 
         std::map<QString, Expected> listed;
         for (int row = 0; row < form.records()->rowCount(); ++row) {
@@ -384,14 +396,13 @@ void HostileJournal::browsesWithoutChangingAnything()
         checkEveryRow(form, "awareness");
         if (QTest::currentTestFailed())
             return;
-        answerer.expectButton(QMessageBox::Ok);
         form.ByDateItem->trigger();
-        QTRY_VERIFY(answerer.allAnswered());
+        checkUnreadableDatesLast(form);
         checkEveryRow(form, "date");
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(form.records()->rowCount(), int(expected.size()));
-        QCOMPARE(answerer.seen(), (QStringList{dateError, dateError}));
+        QCOMPARE(answerer.seen(), QStringList());
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
         QVERIFY(!form.isEditing());
     }
@@ -415,11 +426,9 @@ void HostileJournal::keepsWorking()
 {
     // Among all of that, a record's text is still edited and saved.
     durability::ModalAnswerer answerer;
-    answerer.expectButton(QMessageBox::Ok);
     TMainForm form(base);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(answerer.allAnswered());
 
     const QString ini = data + QStringLiteral("45000,5123.ini");
     int row = -1;

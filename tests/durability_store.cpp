@@ -177,6 +177,8 @@ const Replacement kReplacements[] = {
     {"OldLongPlaceholder", "XXXXXXXXXXXX.ini", true},
     {"OldCyrillicPlaceholder", "сон XXXXXX.ini", true},
     {"OldPlaceholderText", "noteXXXXXX.txt", true},
+    // 250 bytes: the temporary name cannot hold all of it.
+    {"OldLongName", "яяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяя.ini", true},
 };
 
 void PrintTo(const Replacement &r, std::ostream *out)

@@ -11,7 +11,7 @@ add_executable(unit_store
     unit_stamp.cpp
     unit_atomic.cpp
 )
-target_link_libraries(unit_store PRIVATE unit_support morvanta_store GTest::gtest_main)
+target_link_libraries(unit_store PRIVATE unit_support locale_support morvanta_store GTest::gtest_main)
 gtest_discover_tests(unit_store TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 add_executable(unit_datetext unit_datetext.cpp)

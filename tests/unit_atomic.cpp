@@ -1,15 +1,21 @@
-// Replacing record files when the disk fills up: the old file must survive
-// whole and no temporary file may be left behind. A forked child with a file
-// size limit stands in for the full disk.
+// Replacing record files: when the disk fills up the old file must survive
+// whole and no temporary file may be left behind (a forked child with a file
+// size limit stands in for the full disk); a link in the record's place is
+// replaced, never written through; new files are private whatever the umask.
 
 #include "apperror.h"
 #include "journalstore.h"
 #include "profile.h"
 #include "unit_support.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 #include <tuple>
 
@@ -104,5 +110,140 @@ TEST(AtomicWriteTest, ReplacesTheFileWhenThereIsRoom)
         EXPECT_EQ(unit::entryNames(dir.path()), QStringList{writer.fileName});
     }
 }
+
+// ---------------------------------------------------------------------------
+// Links in a record's place
+
+struct LinkedPlace
+{
+    std::string name;
+    friend void PrintTo(const LinkedPlace &row, std::ostream *os) { *os << row.name; }
+    bool targetExists;
+    mode_t targetMode;
+};
+
+class WriteOverLink : public ::testing::TestWithParam<std::tuple<Writer, LinkedPlace>>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(outside.isValid());
+        ASSERT_TRUE(data.isValid());
+        if (place().targetExists) {
+            unit::writeBytes(target(), writer().old);
+            ASSERT_EQ(::chmod(QFile::encodeName(target()).constData(), place().targetMode), 0);
+            // Long ago, so that a write through the link shows in the time.
+            const utimbuf then{1000000000, 1000000000};
+            ASSERT_EQ(::utime(QFile::encodeName(target()).constData(), &then), 0);
+        }
+        unit::makeSymlink(target(), path());
+    }
+
+    const Writer &writer() const { return std::get<0>(GetParam()); }
+    const LinkedPlace &place() const { return std::get<1>(GetParam()); }
+    QString path() const { return data.filePath(writer().fileName); }
+    QString target() const { return outside.filePath(QStringLiteral("elsewhere")); }
+
+    QTemporaryDir outside;
+    QTemporaryDir data;
+};
+
+TEST_P(WriteOverLink, ReplacesTheLinkAndNeverTouchesItsTarget)
+{
+    const QString content = QStringLiteral("new");
+    const std::string report = unit::runWithFileSizeLimit(1 << 20, [&] { writer().write(path(), content); });
+    EXPECT_EQ(report, "ok");
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is still there";
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // Reading still goes through the link: a field keeps the other lines.
+    const QByteArray expected = place().targetExists || writer().name != "Field"
+        ? writer().bytes(content)
+        : "[Dream]\r\nTitle=" + content.toUtf8() + "\r\n";
+    EXPECT_EQ(unit::readBytes(path()), expected);
+    EXPECT_EQ(unit::entryNames(data.path()), QStringList{writer().fileName});
+
+    if (place().targetExists) {
+        EXPECT_EQ(unit::readBytes(target()), writer().old);
+        ASSERT_EQ(::stat(QFile::encodeName(target()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mtime, 1000000000);
+        EXPECT_EQ(st.st_mode & 07777, place().targetMode);
+    }
+    EXPECT_EQ(unit::entryNames(outside.path()),
+              place().targetExists ? QStringList{QStringLiteral("elsewhere")} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteOverLink,
+                         ::testing::Combine(::testing::Values(kText, kField),
+                                            ::testing::Values(LinkedPlace{"ToAFileElsewhere", true, 0644},
+                                                              LinkedPlace{"ToAReadOnlyFile", true, 0444},
+                                                              LinkedPlace{"Dangling", false, 0})),
+                         [](const ::testing::TestParamInfo<std::tuple<Writer, LinkedPlace>> &info) {
+                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---------------------------------------------------------------------------
+// Private files
+
+class Umask : public ::testing::TestWithParam<mode_t>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        old = ::umask(GetParam());
+    }
+    void TearDown() override { ::umask(old); }
+
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    }
+
+    QTemporaryDir dir;
+    mode_t old = 0;
+};
+
+TEST_P(Umask, NewFilesAndFoldersArePrivateAndRewritesKeepTheirMode)
+{
+    const QString base = dir.path() + u'/';
+    journal::makeDataFolder(base);
+    const QString data = journal::dataFolder(base);
+    EXPECT_EQ(modeOf(data), 0700u);
+
+    const TDreamRecord record = journal::createRecord(base, 46000.5, u'.', QStringLiteral("t"), QStringLiteral("d"));
+    journal::writeText(record.TextPath(), QStringLiteral("a private dream"));
+    profile::writeField(data + "other.ini", QStringLiteral("Title"), QStringLiteral("t"));
+    for (const QString &path : {record.IniPath(), record.TextPath(), data + "other.ini"})
+        EXPECT_EQ(modeOf(path), 0600u) << path.toStdString();
+
+    // A mode the user gave a file stays through every rewrite.
+    for (const mode_t mode : {0640u, 0604u, 0400u | 0200u}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(record.TextPath()).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(record.IniPath()).constData(), mode), 0);
+        journal::writeText(record.TextPath(), QStringLiteral("rewritten"));
+        profile::writeField(record.IniPath(), QStringLiteral("Title"), QString::number(mode, 8));
+        EXPECT_EQ(modeOf(record.TextPath()), mode);
+        EXPECT_EQ(modeOf(record.IniPath()), mode);
+    }
+    EXPECT_EQ(unit::readBytes(record.IniPath()), QByteArray("[Dream]\r\nTitle=600\r\nDate=d\r\n"));
+}
+
+TEST_P(Umask, AnExistingDataFolderKeepsItsMode)
+{
+    const QString base = dir.path() + u'/';
+    unit::makeFolder(base + "Data");
+    ASSERT_EQ(::chmod(QFile::encodeName(base + "Data").constData(), 0755), 0);
+    journal::makeDataFolder(base);
+    EXPECT_EQ(modeOf(base + "Data"), 0755u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, Umask, ::testing::Values(0000, 0022, 0077, 0277),
+                         [](const ::testing::TestParamInfo<mode_t> &info) {
+                             return "Umask" + QString::number(info.param, 8).rightJustified(4, u'0').toStdString();
+                         });
 
 } // namespace

@@ -130,30 +130,74 @@ INSTANTIATE_TEST_SUITE_P(
                 "2026-03-05 午後 11:00:00"}),
     rowName<TextRow>);
 
-struct DecimalRow
+struct SeparatorRow
 {
     std::string name;
-    friend void PrintTo(const DecimalRow &row, std::ostream *os) { *os << row.name; }
+    friend void PrintTo(const SeparatorRow &row, std::ostream *os) { *os << row.name; }
     QLocale locale;
+    QChar dateSeparator;
+    QChar timeSeparator;
     QChar decimalSeparator;
 };
 
-class DecimalSeparator : public ::testing::TestWithParam<DecimalRow>
+class Separators : public ::testing::TestWithParam<SeparatorRow>
 {
 };
 
-TEST_P(DecimalSeparator, ComesFromTheLocale)
+TEST_P(Separators, ComeFromTheLocale)
 {
-    EXPECT_EQ(DateSettings::fromLocale(GetParam().locale).decimalSeparator,
-              GetParam().decimalSeparator);
+    const SeparatorRow &row = GetParam();
+    const DateSettings settings = DateSettings::fromLocale(row.locale);
+    EXPECT_EQ(settings.dateSeparator, row.dateSeparator);
+    EXPECT_EQ(settings.timeSeparator, row.timeSeparator);
+    EXPECT_EQ(settings.decimalSeparator, row.decimalSeparator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DecimalSeparator,
-                         ::testing::Values(DecimalRow{"Russian", QLocale(QStringLiteral("ru_RU")), u','},
-                                           DecimalRow{"German", QLocale(QStringLiteral("de_DE")), u','},
-                                           DecimalRow{"American", QLocale(QStringLiteral("en_US")), u'.'},
-                                           DecimalRow{"C", QLocale::c(), u'.'}),
-                         rowName<DecimalRow>);
+QLocale locale(const char *name)
+{
+    return QLocale(QString::fromLatin1(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Separators,
+    ::testing::Values(SeparatorRow{"Russian", locale("ru_RU"), u'.', u':', u','},
+                      SeparatorRow{"German", locale("de_DE"), u'.', u':', u','},
+                      SeparatorRow{"American", locale("en_US"), u'/', u':', u'.'},
+                      SeparatorRow{"C", QLocale::c(), u'-', u':', u'.'},
+                      SeparatorRow{"FinnishDotInTheTime", locale("fi_FI"), u'.', u'.', u','},
+                      SeparatorRow{"HungarianDotsAndSpaces", locale("hu_HU"), u'.', u':', u','},
+                      // "HH 'h' mm": a quoted letter, no separator.
+                      SeparatorRow{"CanadianFrenchQuotedLiteral", locale("fr_CA"), u'-', u':', u','},
+                      // Words between the fields, not a mark a person types.
+                      SeparatorRow{"DzongkhaWords", locale("dz_BT"), u'-', u':', u'.'},
+                      SeparatorRow{"PashtoArabicDecimalSign", locale("ps_AF"), u'/', u':', QChar(0x066B)},
+                      SeparatorRow{"MongolianPoint", locale("mn_MN"), u'.', u':', u'.'}),
+    rowName<SeparatorRow>);
+
+// Every locale Qt knows: the separators are marks a person types, and every
+// text the program writes under the locale's settings reads back.
+TEST(EveryLocale, WritesTextsThatReadBack)
+{
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 100);
+    const QDate dates[] = {QDate(1999, 12, 31), QDate(2026, 3, 5), QDate(2026, 12, 13)};
+    const QTime times[] = {QTime(0, 0), QTime(0, 30, 1), QTime(9, 5, 7), QTime(12, 0), QTime(23, 59, 59)};
+    for (const QLocale &locale : all) {
+        const DateSettings settings = DateSettings::fromLocale(locale);
+        const std::string name = locale.name().toStdString();
+        EXPECT_TRUE(settings.dateSeparator.isPunct()) << name << ' ' << QString(settings.dateSeparator).toStdString();
+        EXPECT_TRUE(settings.timeSeparator.isPunct()) << name << ' ' << QString(settings.timeSeparator).toStdString();
+        for (const QDate date : dates) {
+            for (const QTime time : times) {
+                const QString text = dateTimeText(at(date, time), settings);
+                double back = 0;
+                EXPECT_TRUE(tryParseDateTime(text, settings, kYear, back) && back == at(date, time))
+                    << name << ": " << text.toStdString();
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Everything written reads back
@@ -326,5 +370,133 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"TabBeforeTheTime", "DayFirst", "5.3.2026\t13:02", kNoDate},
         ParseRow{"MessageKeepsTheWholeText", "DayFirst", "  31.02.2026 10:00  ", kNoDate}),
     rowName<ParseRow>);
+
+// Texts that do not read in the user's form are tried in the forms that mean
+// the same day everywhere. Under American settings, whose own form has
+// slashes, and under the C locale's ISO form.
+INSTANTIATE_TEST_SUITE_P(
+    FixedForms, ParseDateTime,
+    ::testing::Values(
+        ParseRow{"IsoDate", "MonthFirst12h", "2026-12-09", QDate(2026, 12, 9)},
+        ParseRow{"IsoShortFields", "MonthFirst12h", "2026-3-5", kDay},
+        ParseRow{"IsoSpaceAndMinutes", "MonthFirst12h", "2026-12-09 08:00", QDate(2026, 12, 9), QTime(8, 0)},
+        ParseRow{"IsoSpaceAndSeconds", "MonthFirst12h", "2026-12-09 8:00:05", QDate(2026, 12, 9), QTime(8, 0, 5)},
+        ParseRow{"IsoT", "MonthFirst12h", "2026-12-09T23:59:59", QDate(2026, 12, 9), QTime(23, 59, 59)},
+        ParseRow{"IsoTUnderIsoSettings", "C", "2026-12-09T08:00", QDate(2026, 12, 9), QTime(8, 0)},
+        ParseRow{"IsoSpacesAround", "MonthFirst12h", "  2026-12-09  08:00  ", QDate(2026, 12, 9), QTime(8, 0)},
+        ParseRow{"DotsDayFirst", "MonthFirst12h", "13.12.2026", QDate(2026, 12, 13)},
+        ParseRow{"DotsWithSeconds", "MonthFirst12h", "13.12.2026 3:27:44", QDate(2026, 12, 13), QTime(3, 27, 44)},
+        ParseRow{"DotsWithMinutes", "C", "5.3.2026 03:27", kDay, QTime(3, 27)},
+        ParseRow{"IsoLeapDay", "MonthFirst12h", "2024-02-29", QDate(2024, 2, 29)},
+        ParseRow{"IsoNoLeapDay", "MonthFirst12h", "2026-02-29", kNoDate},
+        ParseRow{"DotsDayPastTheMonth", "C", "31.04.2026", kNoDate},
+        ParseRow{"IsoHourOnly", "MonthFirst12h", "2026-12-09 08", kNoDate},
+        ParseRow{"IsoOneDigitMinutes", "MonthFirst12h", "2026-12-09 8:0", kNoDate},
+        ParseRow{"IsoHourTwentyFour", "MonthFirst12h", "2026-12-09 24:00", kNoDate},
+        ParseRow{"IsoFraction", "MonthFirst12h", "2026-12-09 08:00:00.5", kNoDate},
+        ParseRow{"IsoZone", "MonthFirst12h", "2026-12-09T08:00Z", kNoDate},
+        ParseRow{"IsoTWithoutTime", "MonthFirst12h", "2026-12-09T", kNoDate},
+        ParseRow{"IsoWordAfter", "MonthFirst12h", "2026-12-09 08:00 утро", kNoDate},
+        ParseRow{"DotsTwoDigitYear", "C", "13.12.26", kNoDate},
+        ParseRow{"DotsT", "C", "13.12.2026T03:27", kNoDate},
+        ParseRow{"DotsMarker", "C", "13.12.2026 3:27 PM", kNoDate},
+        ParseRow{"SlashesNotGuessed", "DayFirst", "12/13/2026 3:48:49 AM", kNoDate},
+        ParseRow{"SlashedIsoNotGuessed", "DayFirst", "2026/12/13", kNoDate},
+        ParseRow{"FreeText", "DayFirst", "9 декабря, утро", kNoDate},
+        ParseRow{"TabBeforeIso", "MonthFirst12h", "\t2026-12-09", kNoDate}),
+    rowName<ParseRow>);
+
+// ---------------------------------------------------------------------------
+// A journal moved between locales
+
+struct MovedRow
+{
+    std::string name;
+    friend void PrintTo(const MovedRow &row, std::ostream *os) { *os << row.name; }
+    std::string writtenUnder; // empty: text is what the user typed
+    std::string readUnder;
+    QString text;             // when typed
+    QDate date;               // invalid: the text must stay unread
+    QTime time = QTime(0, 0);
+};
+
+class MovedJournal : public ::testing::TestWithParam<MovedRow>
+{
+};
+
+TEST_P(MovedJournal, ReadsTheSameMomentOrNone)
+{
+    const MovedRow &row = GetParam();
+    // The moment the text was written for, or the one a typed text means.
+    const QDate day = row.date.isValid() ? row.date : QDate(2026, 12, 13);
+    const QString text =
+        row.writtenUnder.empty() ? row.text : dateTimeText(at(day, row.time), settingsNamed(row.writtenUnder));
+    double read = 0;
+    const bool ok = tryParseDateTime(text, settingsNamed(row.readUnder), kYear, read);
+    if (row.date.isValid()) {
+        EXPECT_TRUE(ok) << text.toStdString();
+        EXPECT_EQ(read, at(row.date, row.time)) << text.toStdString();
+    } else {
+        EXPECT_FALSE(ok) << text.toStdString() << " read as " << moment::toDateTime(read).toString(Qt::ISODate).toStdString();
+    }
+}
+
+const QDate kDecember13(2026, 12, 13);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MovedJournal,
+    ::testing::Values(
+        // Slash forms read one way in America and another in France: no guess.
+        MovedRow{"AmericanToRussian", "en_US", "ru_RU", {}, kNoDate, QTime(3, 48, 49)},
+        MovedRow{"AmericanToC", "en_US", "C", {}, kNoDate, QTime(15, 48, 49)},
+        MovedRow{"CToRussian", "C", "ru_RU", {}, QDate(2026, 12, 9), QTime(8, 0)},
+        MovedRow{"CMidnightToRussian", "C", "ru_RU", {}, QDate(2026, 12, 9)},
+        MovedRow{"CToAmerican", "C", "en_US", {}, kDecember13, QTime(23, 59, 59)},
+        MovedRow{"RussianToAmerican", "ru_RU", "en_US", {}, kDecember13, QTime(3, 27, 44)},
+        MovedRow{"RussianMidnightToAmerican", "ru_RU", "en_US", {}, kDecember13},
+        MovedRow{"RussianToKorean", "ru_RU", "ko_KR", {}, kDecember13, QTime(15, 0, 1)},
+        MovedRow{"GermanToC", "de_DE", "C", {}, kDecember13, QTime(9, 8, 7)},
+        MovedRow{"GermanToAmerican", "de_DE", "en_US", {}, kDecember13, QTime(21, 8, 7)},
+        MovedRow{"JapaneseToRussian", "ja_JP", "ru_RU", {}, kNoDate, QTime(9, 8, 7)},
+        // What the original Windows program wrote under a Russian system.
+        MovedRow{"OriginalRussianToAmerican", "", "en_US", QStringLiteral("13.12.2026 3:27:44"), kDecember13,
+                 QTime(3, 27, 44)},
+        MovedRow{"OriginalRussianToC", "", "C", QStringLiteral("13.12.2026 3:27:44"), kDecember13,
+                 QTime(3, 27, 44)},
+        MovedRow{"IsoWithTToRussian", "", "ru_RU", QStringLiteral("2026-12-09T08:00:00"), QDate(2026, 12, 9),
+                 QTime(8, 0)},
+        MovedRow{"TypedWordsInRussian", "", "ru_RU", QStringLiteral("9 декабря, утро"), kNoDate},
+        MovedRow{"TypedWordsInAmerican", "", "en_US", QStringLiteral("вчера ночью"), kNoDate},
+        MovedRow{"TypedQuestionMark", "", "C", QStringLiteral("?"), kNoDate}),
+    rowName<MovedRow>);
+
+struct HintRow
+{
+    std::string name;
+    friend void PrintTo(const HintRow &row, std::ostream *os) { *os << row.name; }
+    std::string settings;
+    QString expected;
+};
+
+class UnreadableDateHint : public ::testing::TestWithParam<HintRow>
+{
+};
+
+TEST_P(UnreadableDateHint, ShowsTheUsersForm)
+{
+    const DateSettings &settings = settingsNamed(GetParam().settings);
+    const QString hint = unreadableDateHint(settings);
+    EXPECT_EQ(hint, GetParam().expected);
+    // The example is itself a date that reads.
+    double m = 0;
+    EXPECT_TRUE(tryParseDateTime(hint.sliced(hint.indexOf(u':') + 2), settings, kYear, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnreadableDateHint,
+    ::testing::Values(HintRow{"Russian", "ru_RU", "Дата не распознана. Ожидается: 13.12.2026 03:27:44"},
+                      HintRow{"American", "en_US", "Дата не распознана. Ожидается: 12/13/2026 3:27:44 AM"},
+                      HintRow{"C", "C", "Дата не распознана. Ожидается: 2026-12-13 03:27:44"}),
+    rowName<HintRow>);
 
 } // namespace

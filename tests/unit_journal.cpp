@@ -6,9 +6,13 @@
 #include "stamp.h"
 #include "unit_support.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 #include <algorithm>
 #include <tuple>
@@ -361,25 +365,50 @@ TEST_F(JournalTest, TextThatCannotBeCreatedNamesThePath)
     EXPECT_TRUE(unit::entryNames(folderPath).isEmpty());
 }
 
+TEST_F(JournalTest, TextTooLargeToReadBackIsNotSaved)
+{
+    const QString path = data() + "x.txt";
+    unit::writeBytes(path, "the old text");
+    // Line breaks grow by a byte each on disk: a text that fits in memory
+    // may not fit in the file.
+    const QString justFits = QString(journal::kMaxTextBytes / 2, u'\n');
+    const QString tooLarge = justFits + u'x';
+    try {
+        journal::writeText(path, tooLarge);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), journal::kTextTooLarge);
+    }
+    EXPECT_EQ(unit::readBytes(path), QByteArray("the old text"));
+
+    journal::writeText(path, justFits);
+    const journal::TextRead back = journal::readText(path);
+    EXPECT_EQ(back.status, journal::TextStatus::Ok);
+    EXPECT_EQ(back.text.size(), justFits.size());
+    EXPECT_EQ(unit::entryNames(data()), QStringList{"x.txt"});
+}
+
 // ---------------------------------------------------------------------------
 // Names of new records
 
-struct FreeRow
+struct CreateRow
 {
     std::string name;
-    friend void PrintTo(const FreeRow &row, std::ostream *os) { *os << row.name; }
+    friend void PrintTo(const CreateRow &row, std::ostream *os) { *os << row.name; }
     QChar separator;
     QStringList taken; // names made before, in the data folder
     int expectedStep; // milliseconds after the moment
 };
 
-class FreeRecordPaths : public JournalTest, public ::testing::WithParamInterface<FreeRow>
+class CreateRecord : public JournalTest, public ::testing::WithParamInterface<CreateRow>
 {
 };
 
-TEST_P(FreeRecordPaths, SkipsTakenNames)
+const QByteArray kNewSettings = "[Dream]\r\nTitle=Новая запись\r\nDate=2025-12-11 10:09\r\n";
+
+TEST_P(CreateRecord, TakesTheFirstFreeName)
 {
-    const FreeRow &row = GetParam();
+    const CreateRow &row = GetParam();
     const double start = 46003.5;
     for (const QString &name : row.taken) {
         if (name.endsWith(QLatin1String("/")))
@@ -389,30 +418,71 @@ TEST_P(FreeRecordPaths, SkipsTakenNames)
         else
             unit::writeBytes(data() + name, "taken");
     }
-    const QStringList before = unit::entryNames(data());
+    QStringList before = unit::entryNames(data());
 
-    const TDreamRecord paths = journal::freeRecordPaths(base(), start, row.separator);
+    const TDreamRecord paths = journal::createRecord(base(), start, row.separator, QStringLiteral("Новая запись"),
+                                                     QStringLiteral("2025-12-11 10:09"));
     const QString stamp =
         moment::stamp(start + row.expectedStep * moment::kMillisecond, row.separator);
     EXPECT_EQ(paths, journal::recordPaths(base(), stamp));
     EXPECT_EQ(paths.IniPath(), data() + stamp + ".ini");
     EXPECT_EQ(paths.TextPath(), data() + stamp + ".txt");
-    // Finding a name creates nothing.
+    // The settings file alone, whole, and every taken name as it was.
+    EXPECT_EQ(unit::readBytes(paths.IniPath()), kNewSettings);
+    before << stamp + ".ini";
+    before.sort();
     EXPECT_EQ(unit::entryNames(data()), before);
+    for (const QString &name : row.taken) {
+        if (!name.endsWith(QLatin1String("/")) && !name.startsWith(QLatin1String("@"))) {
+            EXPECT_EQ(unit::readBytes(data() + name), QByteArray("taken")) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(data() + "gone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, FreeRecordPaths,
-    ::testing::Values(FreeRow{"NothingTaken", u'.', {}, 0},
-                      FreeRow{"CommaSeparator", u',', {"46003.5.ini", "46003.5.txt"}, 0},
-                      FreeRow{"SettingsFileTaken", u'.', {"46003.5.ini"}, 1},
-                      FreeRow{"TextFileTaken", u',', {"46003,5.txt"}, 1},
-                      FreeRow{"DanglingLinkTakesTheName", u'.', {"@46003.5.txt"}, 1},
-                      FreeRow{"FolderTakesTheName", u'.', {"46003.5.ini/"}, 1},
-                      FreeRow{"SeveralTaken", u'.',
-                              {"46003.5.ini", "46003.5000000116.txt", "46003.5000000231.ini"}, 3},
-                      FreeRow{"NamesDifferingInCaseAreFree", u'.', {"46003.5.INI", "46003.5.TXT"}, 0}),
-    rowName<FreeRow>);
+    Rows, CreateRecord,
+    ::testing::Values(CreateRow{"NothingTaken", u'.', {}, 0},
+                      CreateRow{"CommaSeparator", u',', {"46003.5.ini", "46003.5.txt"}, 0},
+                      CreateRow{"SettingsFileTaken", u'.', {"46003.5.ini"}, 1},
+                      CreateRow{"TextFileTaken", u',', {"46003,5.txt"}, 1},
+                      CreateRow{"DanglingLinkTakesTheName", u'.', {"@46003.5.txt"}, 1},
+                      CreateRow{"DanglingSettingsLinkTakesTheName", u'.', {"@46003.5.ini"}, 1},
+                      CreateRow{"FolderTakesTheName", u'.', {"46003.5.ini/"}, 1},
+                      CreateRow{"SeveralTaken", u'.',
+                                {"46003.5.ini", "46003.5000000116.txt", "46003.5000000231.ini"}, 3},
+                      CreateRow{"NamesDifferingInCaseAreFree", u'.', {"46003.5.INI", "46003.5.TXT"}, 0}),
+    rowName<CreateRow>);
+
+TEST_F(JournalTest, TwoRecordsOfOneMomentGetTwoNames)
+{
+    // A frozen clock, or two copies of the program in the same millisecond:
+    // the second claim of the stamp fails and moves on.
+    const double moment = 46003.25;
+    const TDreamRecord first = journal::createRecord(base(), moment, u'.', "First", "d1");
+    const TDreamRecord second = journal::createRecord(base(), moment, u'.', "Second", "d2");
+    EXPECT_EQ(first.IniPath(), data() + moment::stamp(moment, u'.') + ".ini");
+    EXPECT_EQ(second.IniPath(), data() + moment::stamp(moment + moment::kMillisecond, u'.') + ".ini");
+    EXPECT_EQ(unit::readBytes(first.IniPath()), QByteArray("[Dream]\r\nTitle=First\r\nDate=d1\r\n"));
+    EXPECT_EQ(unit::readBytes(second.IniPath()), QByteArray("[Dream]\r\nTitle=Second\r\nDate=d2\r\n"));
+}
+
+TEST_F(JournalTest, RecordThatCannotBeCreatedLeavesNothing)
+{
+    // The data folder is gone: a file stands in its place.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    unit::writeBytes(other.path() + "/Data", "not a folder");
+    const QString expected = other.path() + "/Data/" + moment::stamp(46003.5, u'.') + ".ini";
+    try {
+        journal::createRecord(other.path() + u'/', 46003.5, u'.', "t", "d");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + expected);
+    }
+    EXPECT_EQ(unit::entryNames(other.path()), QStringList{"Data"});
+    EXPECT_EQ(unit::readBytes(other.path() + "/Data"), QByteArray("not a folder"));
+}
 
 // ---------------------------------------------------------------------------
 // Deleting
@@ -432,6 +502,54 @@ TEST_F(JournalTest, DeleteRemovesBothFilesAndIgnoresMissingOnes)
         EXPECT_EQ(result.failure, journal::DeleteFailure::None) << r.IniPath().toStdString();
     }
     EXPECT_EQ(unit::entryNames(data()), QStringList{"4.ini"});
+}
+
+TEST_F(JournalTest, DeleteRemovesTheRecordsTemporaryCopies)
+{
+    // What a crash during a save leaves: a copy of the text beside it.
+    const TDreamRecord r = journal::recordPaths(base(), "45000,5");
+    unit::writeBytes(r.IniPath(), kFull);
+    unit::writeBytes(r.TextPath(), "text");
+    const QStringList own = {".morvanta-0a1b2c3d-45000,5.txt.tmp", ".morvanta-zzzzzzzz-45000,5.ini.tmp"};
+    const QStringList others = {
+        ".morvanta-0a1b2c3d-45000,51.txt.tmp", // another record's
+        ".morvanta-0a1b2c3d-45000.txt.tmp",    // another record's
+        ".morvanta-0A1B2C3D-45000,5.txt.tmp",  // not the writer's pattern
+        "45000,5.txt.tmp",                     // the user's own
+        ".45000,5.txt.swp",
+    };
+    for (const QString &name : own + others)
+        unit::writeBytes(data() + name, "a private text");
+
+    EXPECT_EQ(journal::deleteRecord(r).failure, journal::DeleteFailure::None);
+    QStringList left = others;
+    left.sort();
+    EXPECT_EQ(unit::entryNames(data()), left);
+}
+
+TEST_F(JournalTest, StartUpRemovesOnlyOldTemporaryFiles)
+{
+    const auto age = [this](const QString &name, qint64 seconds) {
+        unit::writeBytes(data() + name, "half a write");
+        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - seconds);
+        const utimbuf times{when, when};
+        ASSERT_EQ(::utime(QFile::encodeName(data() + name).constData(), &times), 0);
+    };
+    age(".morvanta-abcdefgh-45000.txt.tmp", 2 * 3600);
+    age(".morvanta-01234567-" + QStringLiteral("сон").repeated(35) + ".tmp", 3 * 24 * 3600);
+    // A write that may still be running.
+    age(".morvanta-ijklmnop-45000.ini.tmp", 50 * 60);
+    // Not the writer's: other names, a folder, a link.
+    age(".morvanta-1x2y3z.tmp", 2 * 3600);
+    age("45000.txt.AbCdEf", 2 * 3600);
+    age(".morvanta-abcdefgh-45000.txt", 2 * 3600);
+    unit::makeFolder(data() + ".morvanta-qrstuvwx-folder.tmp");
+    unit::makeSymlink(data() + "45000.txt", data() + ".morvanta-qrstuvwx-link.tmp");
+
+    journal::removeLeftoverTemporaryFiles(base());
+    EXPECT_EQ(unit::entryNames(data()),
+              (QStringList{".morvanta-1x2y3z.tmp", ".morvanta-abcdefgh-45000.txt", ".morvanta-ijklmnop-45000.ini.tmp",
+                           ".morvanta-qrstuvwx-folder.tmp", ".morvanta-qrstuvwx-link.tmp", "45000.txt.AbCdEf"}));
 }
 
 TEST_F(JournalTest, DeleteKeepsTheTextWhenTheSettingsFileStays)

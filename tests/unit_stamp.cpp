@@ -1,11 +1,16 @@
 // Moments and the stamps that name new records.
 
+#include "locale_support.h"
 #include "stamp.h"
 #include "unit_support.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -49,6 +54,85 @@ INSTANTIATE_TEST_SUITE_P(
         StampRow{"NoThousandsSeparator", 1234567.125, u',', "1234567,125"},
         StampRow{"BelowOne", 0.5, u'.', "0.5"}, StampRow{"Zero", 0.0, u'.', "0"}),
     rowName<StampRow>);
+
+// The running program's C library follows the user's locale (Qt sets it from
+// the environment at start-up), so stamps are made here under real locales,
+// whose number forms differ from the C library's default: a comma, a
+// two-byte Arabic decimal sign, a comma where Qt's locale has a point.
+struct LocaleStampRow
+{
+    std::string name;
+    friend void PrintTo(const LocaleStampRow &row, std::ostream *os) { *os << row.name; }
+    std::map<const char *, const char *> environment;
+    QString cDecimalPoint; // how printf writes a half there: the proof that the locale is in force
+    double moment;
+    QChar separator; // the user's decimal separator, as Qt's locale gives it
+    QString expected;
+};
+
+class StampUnderLocale : public ::testing::TestWithParam<LocaleStampRow>
+{
+protected:
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        for (const auto &[name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    void setEnvironment(const std::map<const char *, const char *> &variables)
+    {
+        for (const char *name : {"LC_ALL", "LANG", "LC_NUMERIC", "LC_TIME"}) {
+            saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+            qunsetenv(name);
+        }
+        for (const auto &[name, value] : variables)
+            qputenv(name, value);
+    }
+
+    std::map<const char *, std::optional<QByteArray>> saved;
+};
+
+TEST_P(StampUnderLocale, IgnoresTheCLibrarysNumberForm)
+{
+    const LocaleStampRow &row = GetParam();
+    setEnvironment(row.environment);
+    const localetest::GeneratedLocales locales(localetest::requestedLocales());
+    if (!locales.localedefMissing().isEmpty())
+        GTEST_SKIP() << locales.localedefMissing().toStdString();
+    ASSERT_EQ(locales.failure(), QString());
+
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    char half[16];
+    std::snprintf(half, sizeof half, "%.1f", 0.5);
+    ASSERT_EQ(QString::fromUtf8(half), QStringLiteral("0") + row.cDecimalPoint + QStringLiteral("5"));
+
+    EXPECT_EQ(moment::stamp(row.moment, row.separator), row.expected);
+}
+
+// 13 December 2026, 3:46:00.948: the double lies a little below the decimal
+// 46369.15695542824.
+constexpr double kMoment = 46369.15695542824;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StampUnderLocale,
+    ::testing::Values(
+        LocaleStampRow{"Russian", {{"LC_ALL", "ru_RU.UTF-8"}}, ",", kMoment, u',', "46369,1569554282"},
+        LocaleStampRow{"RussianMidnight", {{"LC_ALL", "ru_RU.UTF-8"}}, ",", 46369.0, u',', "46369"},
+        LocaleStampRow{"German", {{"LANG", "de_DE.UTF-8"}}, ",", kMoment, u',', "46369,1569554282"},
+        LocaleStampRow{"GermanCarryToMidnight", {{"LANG", "de_DE.UTF-8"}}, ",", 46369.99999999999, u',',
+                       "46370"},
+        LocaleStampRow{"Pashto", {{"LC_ALL", "ps_AF.UTF-8"}}, QStringLiteral("\u066B"), kMoment, u'\u066B',
+                       QStringLiteral("46369\u066B1569554282")},
+        // The C library's Mongolian numbers have a comma, Qt's a point.
+        LocaleStampRow{"Mongolian", {{"LC_ALL", "mn_MN.UTF-8"}}, ",", kMoment, u'.', "46369.1569554282"},
+        LocaleStampRow{"AmericanWithGermanNumbers", {{"LANG", "en_US.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}},
+                       ",", kMoment, u',', "46369,1569554282"}),
+    rowName<LocaleStampRow>);
 
 TEST(StampTest, MillisecondsApartGiveDifferentStamps)
 {

@@ -6,11 +6,32 @@ add_library(window_support STATIC window_support.h window_support.cpp)
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC morvanta_app Qt6::Test)
 
-foreach(area startup orders text)
+foreach(area startup orders text locale)
     qt_add_executable(window_${area}_test window_${area}.cpp)
     target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test)
+endforeach()
+foreach(area startup orders text)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"
         TIMEOUT 120)
 endforeach()
+
+# The program's users run it under their own locale, Russian first, where the
+# C library follows it too once Qt has called setlocale(): these runs build
+# that locale for the C library (run_in_locale) and run the suite under it.
+# The locale suite also runs where the C library writes a comma (German,
+# French), a two-byte Arabic decimal sign (Pashto), and where only the
+# numbers are German.
+function(add_locale_run area name)
+    add_test(NAME window_${area}.${name} COMMAND run_in_locale $<TARGET_FILE:window_${area}_test>)
+    set_tests_properties(window_${area}.${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=;LC_NUMERIC=;LC_TIME=;${ARGN}"
+        TIMEOUT 180)
+endfunction()
+add_locale_run(orders ru_RU LC_ALL=ru_RU.UTF-8)
+add_locale_run(locale ru_RU LC_ALL=ru_RU.UTF-8)
+add_locale_run(locale de_DE LC_ALL=de_DE.UTF-8)
+add_locale_run(locale fr_FR LC_ALL=fr_FR.UTF-8)
+add_locale_run(locale ps_AF LC_ALL=ps_AF.UTF-8)
+add_locale_run(locale en_US_with_German_numbers LANG=en_US.UTF-8 LC_NUMERIC=de_DE.UTF-8)

@@ -1,5 +1,7 @@
-// The list's three orders, chosen by menu, key and column header, and what a
-// date text that does not parse does to them.
+// The list's three orders, chosen by menu, key and column header, and where
+// the rows whose date text cannot be read go. The journal's dates are ISO
+// dates, which read under every locale; the suite runs under the C locale
+// and under a Russian one.
 
 #include "datetext.h"
 #include "mainform.h"
@@ -7,6 +9,8 @@
 #include "window_support.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,7 +118,6 @@ class TestWindowOrders : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -133,12 +136,6 @@ private slots:
 private:
     std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowOrders::initTestCase()
-{
-    QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
-             "run with LANG=C LC_ALL=C, as the test's CMake settings do");
-}
 
 void TestWindowOrders::init()
 {
@@ -297,69 +294,90 @@ void TestWindowOrders::focusedRecordKeepsFocus()
 void TestWindowOrders::unreadableDate_data()
 {
     QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("date");
     QTest::newRow("no Date key") << settingsFile({{QStringLiteral("Title"), QStringLiteral("Пустота")},
                                                   {QStringLiteral("Perception"), QStringLiteral("4 - Осознанный сон")}})
-                                 << QStringLiteral("'?' is not a valid date and time.");
-    QTest::newRow("not a date") << settingsFile(QStringLiteral("Пустота"), QStringLiteral("4 - Осознанный сон"),
-                                                QStringLiteral("not a date"))
-                                << QStringLiteral("'not a date' is not a valid date and time.");
+                                 << QStringLiteral("?");
+    QTest::newRow("typed freely") << settingsFile(QStringLiteral("Пустота"), QStringLiteral("4 - Осознанный сон"),
+                                                  QStringLiteral("9 декабря, утро"))
+                                  << QStringLiteral("9 декабря, утро");
+    QTest::newRow("American") << settingsFile(QStringLiteral("Пустота"), QStringLiteral("4 - Осознанный сон"),
+                                              QStringLiteral("12/13/2026 3:48:49 AM"))
+                              << QStringLiteral("12/13/2026 3:48:49 AM");
 }
 
 void TestWindowOrders::unreadableDate()
 {
     QFETCH(QByteArray, settings);
-    QFETCH(QString, message);
+    QFETCH(QString, date);
     ProgramFolder folder;
     writeDreams(folder);
     folder.writeRecord(QStringLiteral("45000.6"), settings, QByteArrayLiteral("Ничего."));
-    const QStringList allTitles = [] {
-        QStringList titles = kByTitle;
-        titles << QStringLiteral("Пустота");
-        return titles;
-    }();
+    // A second one: the two keep the order they were listed in.
+    folder.writeRecord(QStringLiteral("45000.7"),
+                       settingsFile(QStringLiteral("Ничто"), QStringLiteral("1 - Обычный сон"), QStringLiteral("?")),
+                       QByteArrayLiteral("Совсем ничего."));
 
-    watcher->answer(QMessageBox::Ok);
+    // No box at start-up: the rows with a date go newest first, then the two
+    // without one.
     auto w = openWindow(folder);
     QVERIFY(w);
-
-    // One box, and start-up went on to its end.
-    QCOMPARE(watcher->seen().size(), 1);
-    const ModalBox box = watcher->seen().constFirst();
-    QCOMPARE(box.text, message);
-    QCOMPARE(box.caption, QStringLiteral("Morvanta"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(w->List->model()->rowCount(), 6);
-    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 6"));
+    QCOMPARE(watcher->seen().size(), 0);
+    const QStringList atStart = columnTexts(*w, 0);
+    QCOMPARE(atStart.first(kByDate.size()), kByDate);
+    const QStringList unreadable = atStart.sliced(kByDate.size());
+    QCOMPARE(QSet<QString>(unreadable.cbegin(), unreadable.cend()),
+             (QSet<QString>{QStringLiteral("Ничто"), QStringLiteral("Пустота")}));
+    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 7"));
     QCOMPARE(w->List->currentIndex().row(), 0);
-    const QString first = currentTitle(*w);
-    QCOMPARE(w->editorText(), first == u"Пустота" ? QStringLiteral("Ничего.") : QString::fromUtf8(textOf(first)));
+    QCOMPARE(currentTitle(*w), kByDate.first());
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
 
-    // Ordering by title or awareness never reads a date.
-    QVERIFY(pickOrder(*w, 0, ByKeyInList));
-    QCOMPARE(columnTexts(*w, 0), allTitles);
-    QVERIFY(pickOrder(*w, 1, ByHeader));
-    QCOMPARE(columnTexts(*w, 1).constFirst(), QStringLiteral("5 - Полный контроль"));
+    // Their date cells show the text as written, set apart, and say what
+    // would be read.
+    const QAbstractItemModel *model = w->List->model();
+    const QStringList dates = columnTexts(*w, 2);
+    const QString hint = unreadableDateHint(DateSettings::fromSystem());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex cell = model->index(row, 2);
+        const bool unreadable = row >= kByDate.size();
+        QCOMPARE(qvariant_cast<QFont>(cell.data(Qt::FontRole)).italic(), unreadable);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), unreadable ? hint : QString());
+        if (unreadable)
+            QCOMPARE(qvariant_cast<QBrush>(cell.data(Qt::ForegroundRole)).color(),
+                     w->List->palette().color(QPalette::Disabled, QPalette::Text));
+        else
+            QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
+        // The title cells stay as they were.
+        QVERIFY(!model->index(row, 0).data(Qt::FontRole).isValid());
+    }
+    QVERIFY(dates.contains(date));
+
+    // Whatever order the list had, the order by date is the same. Title
+    // order puts Ничто first, awareness order Пустота.
+    for (const int other : {0, 1}) {
+        QVERIFY(pickOrder(*w, other, ByHeader));
+        QVERIFY(pickOrder(*w, 2, other == 0 ? ByKeyInList : ByMenu));
+        QCOMPARE(columnTexts(*w, 0), atStart);
+    }
+    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
+
+    // A new record (two sorts) goes first, the unread ones stay last.
+    watcher->answer([](QWidget *modal) {
+        QVERIFY(qobject_cast<TPropForm *>(modal));
+        modal->close();
+    });
+    pressKey(Qt::Key_F1);
+    QVERIFY(reactivate(*w));
+    const QStringList afterAdding = columnTexts(*w, 0);
+    QCOMPARE(afterAdding.size(), 8);
+    QVERIFY(afterAdding.first().startsWith(QStringLiteral("Новая запись от ")));
+    QCOMPARE(afterAdding.sliced(1), atStart);
     QCOMPARE(watcher->seen().size(), 1);
-
-    // Choosing the date order meets the date once more, once; the rows stay.
-    watcher->answer(QMessageBox::Ok);
-    QVERIFY(pickOrder(*w, 2, ByKeyInList));
-    QCOMPARE(watcher->seen().size(), 2);
-    QCOMPARE(watcher->seen().constLast().text, message);
-    QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
-    QStringList titles = columnTexts(*w, 0);
-    titles.sort();
-    QStringList expected = allTitles;
-    expected.sort();
-    QCOMPARE(titles, expected);
 }
 
 void TestWindowOrders::unreadableDateAlone()
 {
-    // A single row is never compared, so its date is never read.
     ProgramFolder folder;
     folder.writeRecord(QStringLiteral("45000.6"),
                        settingsFile({{QStringLiteral("Title"), QStringLiteral("Пустота")}}),
@@ -367,6 +385,7 @@ void TestWindowOrders::unreadableDateAlone()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(columnTexts(*w, 2), QStringList{QStringLiteral("?")});
+    QVERIFY(qvariant_cast<QFont>(w->List->model()->index(0, 2).data(Qt::FontRole)).italic());
     QVERIFY(pickOrder(*w, 0, ByKeyInList));
     QVERIFY(pickOrder(*w, 2, ByKeyInList));
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));

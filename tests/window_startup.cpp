@@ -5,7 +5,10 @@
 #include "mainform.h"
 #include "window_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -88,6 +91,10 @@ private slots:
     void emptyJournal();
     void journalWithRecords();
 
+    void oldTemporaryFilesGoAtStart();
+    void errorBoxShowsMarkupAsText_data();
+    void errorBoxShowsMarkupAsText();
+
     void menuItems_data();
     void menuItems();
     void menusHoldNothingElse();
@@ -136,11 +143,16 @@ void TestWindowStartup::emptyJournal()
     ProgramFolder folder(hasDataFolder ? ProgramFolder::WithDataFolder : ProgramFolder::WithoutDataFolder);
     QVERIFY(folder.isValid());
     QCOMPARE(QFileInfo(folder.dataPath()).isDir(), hasDataFolder);
+    const QFile::Permissions before = QFileInfo(folder.dataPath()).permissions();
 
     auto w = openWindow(folder);
     QVERIFY(w);
 
     QVERIFY(QFileInfo(folder.dataPath()).isDir());
+    // A new data folder is private; the user's own keeps its mode.
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+        | QFile::WriteUser | QFile::ExeUser;
+    QCOMPARE(QFileInfo(folder.dataPath()).permissions(), hasDataFolder ? before : owner);
     QCOMPARE(folder.dataFiles(), QStringList());
     QCOMPARE(w->List->model()->rowCount(), 0);
     QVERIFY(!w->List->currentIndex().isValid());
@@ -207,6 +219,87 @@ void TestWindowStartup::journalWithRecords()
                                               QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")),
              std::optional(QByteArrayLiteral("Я плыл по реке.\r\nВода была тёплой.")));
+}
+
+void TestWindowStartup::oldTemporaryFilesGoAtStart()
+{
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    // Copies of texts that a crash during a save left behind, and one of a
+    // save that may still be running in a second copy of the program.
+    const QString old = QStringLiteral(".morvanta-k3j5h7g9-45000.5.txt.tmp");
+    const QString recent = QStringLiteral(".morvanta-a1b2c3d4-44000.25.txt.tmp");
+    for (const auto &[name, age] : {std::pair(old, 61 * 60), std::pair(recent, 59 * 60)}) {
+        folder.writeFile(QStringLiteral("Data/") + name, QByteArrayLiteral("Я плыл"));
+        QFile file(folder.dataPath() + name);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    }
+
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(w->List->model()->rowCount(), 2);
+    QCOMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
+                                              QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
+}
+
+void TestWindowStartup::errorBoxShowsMarkupAsText_data()
+{
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("key"); // pressed once the window shows; 0: the box comes at start-up
+    QTest::addColumn<QString>("message");
+
+    // A file name holds no slash, so no closing tag: markup does without.
+    const QString name = QStringLiteral("<h1>X<a href=mailto:repair@example.org>Click here");
+    QTest::newRow("a file name") << name << QStringLiteral("2030-01-01") << int(Qt::Key_F2)
+                                 << QStringLiteral("Cannot open file %1") + name + QStringLiteral(".txt.");
+}
+
+void TestWindowStartup::errorBoxShowsMarkupAsText()
+{
+    QFETCH(QString, stamp);
+    QFETCH(QString, date);
+    QFETCH(int, key);
+    QFETCH(QString, message);
+
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    folder.writeRecord(stamp, settingsFile(QStringLiteral("<b>x</b>"), QStringLiteral("<i>y</i>"), date), std::nullopt);
+    // A text that cannot be read: F2 refuses it, naming the file.
+    QVERIFY(QDir().mkdir(folder.dataPath() + stamp + QStringLiteral(".txt")));
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(folder.dataPath());
+
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QString labelText;
+    watcher->answer([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        format = box->textFormat();
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            labelFormat = label->textFormat();
+            labelText = label->text();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    if (key) {
+        QCOMPARE(currentTitle(*w), QStringLiteral("<b>x</b>"));
+        pressKey(key);
+    }
+    QTRY_COMPARE(watcher->pendingAnswers(), 0);
+
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().constFirst().text, message);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(labelFormat, Qt::PlainText);
+    QCOMPARE(labelText, message);
 }
 
 void TestWindowStartup::menuItems_data()

@@ -191,7 +191,12 @@ void ModalWatcher::poll()
 
 std::unique_ptr<TMainForm> openWindow(const ProgramFolder &folder)
 {
-    auto window = std::make_unique<TMainForm>(folder.basePath());
+    return openWindow(folder.basePath());
+}
+
+std::unique_ptr<TMainForm> openWindow(const QString &basePath)
+{
+    auto window = std::make_unique<TMainForm>(basePath);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))

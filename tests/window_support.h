@@ -108,6 +108,8 @@ private:
 // Creates the main window on the folder, shows it (which loads the list) and
 // waits until it is the active window; nullptr when it never becomes active.
 std::unique_ptr<TMainForm> openWindow(const ProgramFolder &folder);
+// The same on a journal folder given by its path, ending with '/'.
+std::unique_ptr<TMainForm> openWindow(const QString &basePath);
 
 // A key pressed and released as the keyboard does it: to the focused widget.
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
