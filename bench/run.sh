@@ -4,6 +4,10 @@
 # checked against figures of the same run at the end. Extra arguments go to
 # the benchmark, e.g. --journals=/var/tmp/morvanta-journals to keep the
 # generated journals for the next run.
+#
+# "bench/run.sh export [arguments]" runs the benchmark of exporting a large
+# journal and of its statistics instead, with five repetitions
+# (--journal=DIR keeps its journal).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -12,10 +16,15 @@ install_missing "${BUILD_PACKAGES[@]}" libbenchmark-dev
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANTA_BUILD_BENCH=ON -DMORVANTA_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target morvanta_bench
+target=morvanta_bench repetitions=10
+if [ "${1-}" = export ]; then
+    shift
+    target=morvanta_export_bench repetitions=5
+fi
+cmake --build "$build" -j "$(nproc)" --target "$target"
 
-exec "$build/bench/morvanta_bench" \
-    --benchmark_repetitions=10 \
+exec "$build/bench/$target" \
+    --benchmark_repetitions=$repetitions \
     --benchmark_enable_random_interleaving=true \
     --benchmark_display_aggregates_only=true \
     "$@"
