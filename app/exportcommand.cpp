@@ -9,7 +9,7 @@
 
 namespace exportcommand {
 
-void run(QWidget *parent, std::span<const journal::ListedRecord> rows, const QString &dataFolder,
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QString &dataFolder,
          int progressDelayMs)
 {
     const QList<FileKind> kinds = {

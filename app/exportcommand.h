@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journalstore.h"
+#include "listing.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ inline constexpr int kProgressDelayMs = 500;
 // "Экспорт…": asks for a file and its kind (a web page or plain text), then
 // writes the rows there in their order, with a progress dialog whose Cancel
 // leaves no file behind. Throws AppError when the file cannot be written.
-void run(QWidget *parent, std::span<const journal::ListedRecord> rows, const QString &dataFolder,
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QString &dataFolder,
          int progressDelayMs = kProgressDelayMs);
 
 } // namespace exportcommand

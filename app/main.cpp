@@ -1,6 +1,6 @@
 #include "commandline.h"
 #include "journalfolder.h"
-#include "mainform.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
 
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
         messages::showError(nullptr, journal.error);
         return EXIT_FAILURE;
     }
-    TMainForm window(journal.folder);
+    MainWindow window(journal.folder);
     window.show();
     return app.exec();
 }

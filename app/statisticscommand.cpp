@@ -5,7 +5,6 @@
 #include "journalexport.h"
 #include "messages.h"
 #include "savefilequestion.h"
-#include "stamp.h"
 #include "statisticsdialog.h"
 
 #include <QBuffer>
@@ -16,20 +15,6 @@
 #include <cmath>
 
 namespace statisticscommand {
-
-JournalStatistics compute(std::span<const journal::ListedRecord> rows, const DateSettings &settings, QDate today)
-{
-    std::vector<StatisticsEntry> entries;
-    entries.reserve(rows.size());
-    for (const journal::ListedRecord &row : rows) {
-        double moment = 0;
-        QDate day;
-        if (tryParseDateTime(row.date, settings, today.year(), moment))
-            day = moment::toDateTime(moment).date();
-        entries.push_back({row.perception, day});
-    }
-    return computeStatistics(entries, today);
-}
 
 void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
 {
@@ -55,12 +40,12 @@ void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
     }
 }
 
-void run(QWidget *parent, std::span<const journal::ListedRecord> rows, const DateSettings &settings,
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateSettings &settings,
          const QString &dataFolder)
 {
     StatisticsDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("statisticsDialog"));
-    dialog.setStatistics(compute(rows, settings, QDate::currentDate()));
+    dialog.setStatistics(computeStatistics(rows, settings, QDate::currentDate()));
     // The dialog's own event loop runs this: an error is shown here, never
     // let out into the loop.
     QObject::connect(&dialog, &StatisticsDialog::saveChartRequested, &dialog, [&dialog, &dataFolder] {

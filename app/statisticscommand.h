@@ -2,9 +2,7 @@
 
 #include "datetext.h"
 #include "journalstatistics.h"
-#include "journalstore.h"
-
-#include <QDate>
+#include "listing.h"
 
 #include <span>
 
@@ -13,12 +11,8 @@ class QWidget;
 
 namespace statisticscommand {
 
-// The statistics of the rows, each date text read as the order by date reads
-// it, under the user's settings.
-JournalStatistics compute(std::span<const journal::ListedRecord> rows, const DateSettings &settings, QDate today);
-
 // "Статистика": the dialog, and "Сохранить как PNG…" from it.
-void run(QWidget *parent, std::span<const journal::ListedRecord> rows, const DateSettings &settings,
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateSettings &settings,
          const QString &dataFolder);
 
 // Asks for a file and writes the picture there as PNG, atomically. Throws

@@ -5,8 +5,7 @@
 #include "benchreport.h"
 #include "journalexport.h"
 #include "journalstatistics.h"
-#include "journalstore.h"
-#include "statisticscommand.h"
+#include "journal.h"
 #include "filesystem.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +67,7 @@ QByteArray text(std::mt19937 &rng)
 struct Journal
 {
     QString base;
-    std::vector<journal::ListedRecord> rows;
+    std::vector<store::ListedRecord> rows;
     std::vector<QByteArray> textPaths;
 };
 
@@ -80,16 +79,16 @@ qsizetype exportSize = 0;
 void makeJournal(const QString &base, bool write)
 {
     journal.base = base;
-    QDir().mkpath(journal::dataFolder(base));
+    QDir().mkpath(journal::Journal(base).dataFolder().toString());
     std::mt19937 rng(20261213);
     const QDate first(1990, 1, 1);
     for (int i = 0; i < kRecords; ++i) {
         const QString stamp = QString::number(32874 + i) + QLatin1String(".5");
-        journal::ListedRecord row{journal::recordPaths(base, stamp),
+        store::ListedRecord row{journal::Journal(base).recordFiles(stamp),
                                   QStringLiteral("Сон номер %1 про <море> & дом").arg(i),
                                   QString::fromUtf8(kAwareness[rng() % std::size(kAwareness)]),
                                   first.addDays(i / 8).toString(QStringLiteral("dd.MM.yyyy 7:15"))};
-        const QByteArray path = QFile::encodeName(row.record.TextPath());
+        const QByteArray path = QFile::encodeName(row.files.textPath().toString());
         if (write) {
             const QByteArray bytes = text(rng);
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -127,7 +126,7 @@ void BM_Floor(benchmark::State &state)
 void BM_Export(benchmark::State &state, journalexport::Format format)
 {
     const QString path = journal.base + QLatin1String("export.out");
-    const QString data = journal::dataFolder(journal.base);
+    const QString data = journal::Journal(journal.base).dataFolder().toString();
     qsizetype reported = 0;
     for (auto _ : state) {
         journalexport::exportRecords(path, format, journal.rows, data, [&reported](qsizetype done) {
@@ -181,7 +180,7 @@ void BM_StoreRead(benchmark::State &state)
     for (auto _ : state) {
         size_t total = 0;
         for (const auto &row : journal.rows)
-            total += size_t(fs::readRegularFile(row.record.TextPath(), journal::kMaxTextBytes).bytes.size());
+            total += size_t(fs::readRegularFile(row.files.textPath(), store::kMaxTextBytes).bytes.size());
         benchmark::DoNotOptimize(total);
     }
 }
@@ -192,7 +191,7 @@ void BM_Statistics(benchmark::State &state)
 {
     const DateSettings settings = DateSettings::fromLocale(QLocale(QLocale::Russian, QLocale::Russia));
     for (auto _ : state) {
-        const JournalStatistics s = statisticscommand::compute(journal.rows, settings, QDate(2026, 12, 13));
+        const JournalStatistics s = computeStatistics(journal.rows, settings, QDate(2026, 12, 13));
         if (s.undated != 0)
             state.SkipWithError("a date text did not read");
         benchmark::DoNotOptimize(s.total);

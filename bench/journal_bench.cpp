@@ -4,8 +4,8 @@
 
 #include "benchreport.h"
 #include "datetext.h"
-#include "journalstore.h"
-#include "mainform.h"
+#include "journal.h"
+#include "mainwindow.h"
 #include "profile.h"
 #include "recordmodel.h"
 #include "stamp.h"
@@ -21,6 +21,7 @@
 #include <QPersistentModelIndex>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -37,20 +38,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
-// Reaches the window's private steps; declared a friend by TMainForm.
-class TMainFormBench
-{
-public:
-    static void LoadList(TMainForm &f) { f.LoadList(); }
-    static void LoadText(TMainForm &f) { f.LoadText(); }
-    static void SortList(TMainForm &f) { f.SortList(); }
-    static void focusRow(TMainForm &f, int row) { f.focusRow(row); }
-    static const DateSettings &settings(const TMainForm &f) { return f.settings; }
-};
-
 namespace {
 
-using Bench = TMainFormBench;
+using journal::Order;
 
 constexpr int kSizes[] = {1000, 10000, 100000};
 constexpr int kLarge = 100000;
@@ -157,16 +147,15 @@ void makeJournal(const QString &base, int count, const DateSettings &settings, s
     const double from = moment::fromDateAndTime(QDate(1990, 1, 1), QTime(0, 0));
     const double to = moment::fromDateAndTime(QDate(2025, 12, 31), QTime(0, 0));
     const double step = (to - from) / std::max(count, 1);
-    const QByteArray dream("Dream");
-    for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i) {
         // To the millisecond, and never two records with one stamp.
         double m = from + (i + std::uniform_real_distribution<double>(0.0, 0.9)(rng)) * step;
         m = std::round(m / moment::kMillisecond) * moment::kMillisecond;
-        const TDreamRecord record = journal::recordPaths(base, moment::stamp(m, settings.decimalSeparator));
-        QByteArray ini = profile::withValue({}, dream, "Title", title(rng));
-        ini = profile::withValue(ini, dream, "Date", dateTimeText(m, settings));
-        ini = profile::withValue(ini, dream, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
-        writeFile(record.IniPath(), ini);
+        const RecordFiles record = journal::Journal(base).recordFiles(moment::stamp(m, settings.decimalSeparator));
+        QByteArray ini = profile::withValue({}, profile::kSection, "Title", title(rng));
+        ini = profile::withValue(ini, profile::kSection, "Date", dateTimeText(m, settings));
+        ini = profile::withValue(ini, profile::kSection, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
+        writeFile(record.settingsPath().toString(), ini);
         if (i == 0 && textBytes > 0) {
             QByteArray big;
             while (big.size() < textBytes)
@@ -174,9 +163,9 @@ void makeJournal(const QString &base, int count, const DateSettings &settings, s
             big.truncate(textBytes);
             while (!big.isEmpty() && (static_cast<unsigned char>(big.back()) & 0x80))
                 big.chop(1);
-            writeFile(record.TextPath(), big);
+            writeFile(record.textPath().toString(), big);
         } else {
-            writeFile(record.TextPath(), text(rng));
+            writeFile(record.textPath().toString(), text(rng));
         }
     }
 }
@@ -210,6 +199,14 @@ size_t readFloor(const QByteArray &folder)
     return total;
 }
 
+// Focuses a row of the list as a click or an arrow key does.
+void focusRow(MainWindow &form, int row)
+{
+    auto *list = form.findChild<QTreeView *>(QStringLiteral("recordList"));
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 // Everything the event loop has been handed: layouts, paints, deferred work.
 void settle()
 {
@@ -228,9 +225,9 @@ struct Journals
 
 Journals journals;
 
-std::unique_ptr<TMainForm> shownForm(const QString &base)
+std::unique_ptr<MainWindow> shownForm(const QString &base)
 {
-    auto form = std::make_unique<TMainForm>(base);
+    auto form = std::make_unique<MainWindow>(base);
     form->show();
     settle();
     return form;
@@ -259,7 +256,7 @@ void freshHeap()
 
 void BM_Floor(benchmark::State &state, int records)
 {
-    const QByteArray folder = QFile::encodeName(journal::dataFolder(journals.base(records)));
+    const QByteArray folder = journal::Journal(journals.base(records)).dataFolder().native();
     for (auto _ : state) {
         state.PauseTiming();
         evictCaches();
@@ -273,7 +270,7 @@ void BM_ListRecords(benchmark::State &state, int records)
     const QString base = journals.base(records);
     evictCaches();
     for (auto _ : state) {
-        auto listed = journal::listRecords(base);
+        auto listed = journal::Journal(base).list();
         benchmark::DoNotOptimize(listed.data());
         state.PauseTiming();
         listed = {};
@@ -286,11 +283,11 @@ void BM_ListRecords(benchmark::State &state, int records)
 void BM_LoadList(benchmark::State &state, int records)
 {
     // The window is made but never shown.
-    TMainForm form(journals.base(records));
+    MainWindow form(journals.base(records));
     int rows = 0;
     evictCaches();
     for (auto _ : state) {
-        Bench::LoadList(form);
+        form.reloadList();
         state.PauseTiming();
         rows = form.records()->rowCount();
         form.records()->setRows({});
@@ -307,7 +304,7 @@ void BM_StartUp(benchmark::State &state, int records)
     const QString base = journals.base(records);
     evictCaches();
     for (auto _ : state) {
-        auto form = std::make_unique<TMainForm>(base);
+        auto form = std::make_unique<MainWindow>(base);
         form->show();
         settle();
         state.PauseTiming();
@@ -322,19 +319,6 @@ void BM_StartUp(benchmark::State &state, int records)
     }
 }
 
-QAction *orderItem(TMainForm &form, Order order)
-{
-    switch (order) {
-    case Order::ByTitle:
-        return form.ByTitleItem;
-    case Order::ByPerception:
-        return form.ByPercItem;
-    case Order::ByDate:
-        break;
-    }
-    return form.ByDateItem;
-}
-
 // The order the list stands in before it is sorted in order: one that moves
 // nearly every row.
 Order before(Order order)
@@ -344,9 +328,9 @@ Order before(Order order)
 
 // Shown once for every benchmark on the large journal, gone before the
 // application object is.
-std::unique_ptr<TMainForm> large;
+std::unique_ptr<MainWindow> large;
 
-TMainForm &largeForm()
+MainWindow &largeForm()
 {
     if (!large)
         large = shownForm(journals.base(kLarge));
@@ -355,56 +339,55 @@ TMainForm &largeForm()
 
 void BM_Resort(benchmark::State &state, Order order)
 {
-    TMainForm &form = largeForm();
+    MainWindow &form = largeForm();
     for (auto _ : state) {
         state.PauseTiming();
-        orderItem(form, before(order))->trigger();
+        form.setOrder(before(order));
         settle();
         state.ResumeTiming();
-        orderItem(form, order)->trigger();
+        form.setOrder(order);
         settle();
     }
-    orderItem(form, Order::ByDate)->trigger();
+    form.setOrder(Order::ByDate);
     settle();
 }
 
 void BM_SortKeys(benchmark::State &state, Order order)
 {
-    TMainForm &form = largeForm();
+    MainWindow &form = largeForm();
     const int year = QDate::currentDate().year();
     for (auto _ : state) {
         state.PauseTiming();
-        orderItem(form, before(order))->trigger();
+        form.setOrder(before(order));
         settle();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(form.records()->sortedOrder(order, Bench::settings(form), year));
+        benchmark::DoNotOptimize(form.records()->sortedOrder(order, form.dateSettings(), year));
     }
-    orderItem(form, Order::ByDate)->trigger();
+    form.setOrder(Order::ByDate);
     settle();
 }
 
 // The list's part of adding a record (F1): a row at the end, a sort, the
-// new row focused, a sort again, and the view brought up to date.
+// new row focused, and the view brought up to date.
 void BM_AddRecord(benchmark::State &state)
 {
-    TMainForm &form = largeForm();
+    MainWindow &form = largeForm();
     RecordModel *model = form.records();
     const QString base = journals.base(kLarge);
-    const DateSettings &settings = Bench::settings(form);
+    const DateSettings &settings = form.dateSettings();
     for (auto _ : state) {
         const double now = moment::now();
         const QString date = dateTimeText(now, settings);
-        const TDreamRecord record = journal::recordPaths(base, moment::stamp(now, settings.decimalSeparator));
+        const RecordFiles record = journal::Journal(base).recordFiles(moment::stamp(now, settings.decimalSeparator));
         const QPersistentModelIndex added(model->index(
             model->appendRow({record, QStringLiteral("Новая запись от ") + date, profile::kMissing, date}), 0));
-        Bench::SortList(form);
-        Bench::focusRow(form, added.row());
-        Bench::SortList(form);
+        form.setOrder(form.order());
+        focusRow(form, added.row());
         settle();
 
         state.PauseTiming();
         model->removeRecordRow(added.row());
-        Bench::focusRow(form, 0);
+        focusRow(form, 0);
         settle();
         state.ResumeTiming();
     }
@@ -420,7 +403,7 @@ void BM_LoadText(benchmark::State &state)
     RecordModel *model = form->records();
     int big = -1;
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (QFileInfo(model->at(row).record.TextPath()).size() > 500000)
+        if (QFileInfo(model->at(row).files.textPath().toString()).size() > 500000)
             big = row;
     }
     if (big < 0 || model->rowCount() != 2) {
@@ -429,12 +412,12 @@ void BM_LoadText(benchmark::State &state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        Bench::focusRow(*form, 1 - big);
-        Bench::LoadText(*form);
-        Bench::focusRow(*form, big);
+        focusRow(*form, 1 - big);
+        form->showCurrentText();
+        focusRow(*form, big);
         settle();
         state.ResumeTiming();
-        Bench::LoadText(*form);
+        form->showCurrentText();
         settle();
     }
     if (form->editorText().size() < 500000)
@@ -524,7 +507,7 @@ void registerAll()
     for (const int n : {0, 1000, 10000, 100000})
         add(name("startup", n), [n](benchmark::State &s) { BM_StartUp(s, n); })->Iterations(iterations(n));
     const std::pair<const char *, Order> orders[] = {
-        {"title", Order::ByTitle}, {"awareness", Order::ByPerception}, {"date", Order::ByDate}};
+        {"title", Order::ByTitle}, {"awareness", Order::ByAwareness}, {"date", Order::ByDate}};
     for (const auto &[label, order] : orders) {
         const Order o = order;
         add(std::string("resort/") + label, [o](benchmark::State &s) { BM_Resort(s, o); });

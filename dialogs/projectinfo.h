@@ -7,7 +7,8 @@
 // rather than show invented ones.
 namespace projectinfo {
 
-inline const QString kVersionLine = QStringLiteral("Morvanta версия 1.4");
+// The version comes from the project's CMake file, where it is written once.
+inline const QString kVersionLine = QStringLiteral("Morvanta версия " MORVANTA_VERSION);
 inline const QString kAuthor = QStringLiteral("разработчики Morvanta");
 inline const QString kIcq = QStringLiteral("нет");
 inline const QString kEmail = QStringLiteral("нет");

@@ -4,7 +4,7 @@
 // the same text, so opening and saving a record never changes its text.
 
 #include "fuzz_check.h"
-#include "journalstore.h"
+#include "recordtext.h"
 
 #include <cstdint>
 
@@ -25,21 +25,21 @@ qsizetype lineBreaks(QByteArrayView bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString text = journal::textFromBytes(bytes);
+    const QString text = store::textFromBytes(bytes);
     FUZZ_CHECK(!text.contains(u'\r') && !text.contains(QChar(0)), "CR or NUL in '%s'", shown(text).constData());
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         bytes = bytes.first(nul);
     FUZZ_CHECK(text.count(u'\n') == lineBreaks(bytes), "%lld line breaks from %lld", static_cast<long long>(text.count(u'\n')),
                static_cast<long long>(lineBreaks(bytes)));
 
-    const QByteArray saved = journal::bytesFromText(text);
+    const QByteArray saved = store::bytesFromText(text);
     for (qsizetype i = 0; i < saved.size(); ++i) {
         FUZZ_CHECK(saved[i] != '\r' || (i + 1 < saved.size() && saved[i + 1] == '\n'), "lone CR saved at %lld",
                    static_cast<long long>(i));
         FUZZ_CHECK(saved[i] != '\n' || (i > 0 && saved[i - 1] == '\r'), "lone LF saved at %lld",
                    static_cast<long long>(i));
     }
-    const QString reloaded = journal::textFromBytes(saved);
+    const QString reloaded = store::textFromBytes(saved);
     FUZZ_CHECK(reloaded == text, "loaded '%s'\nsaved and reloaded '%s'", shown(text).constData(),
                shown(reloaded).constData());
     return 0;

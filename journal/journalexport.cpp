@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "encoding.h"
 #include "filesystem.h"
+#include "recordtext.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -126,7 +127,7 @@ public:
     {
     }
 
-    void record(const journal::ListedRecord &r, const fs::ReadResult &file, bool first)
+    void record(const store::ListedRecord &r, const fs::ReadResult &file, bool first)
     {
         const bool readable = file.status == fs::ReadStatus::Ok || file.status == fs::ReadStatus::Missing;
         if (target == Target::Html) {
@@ -137,7 +138,7 @@ public:
             field(r.date);
             out += "<br>";
             out += kAwarenessLabel;
-            field(r.perception);
+            field(r.awareness);
             out += "</p>\n";
             if (readable) {
                 out += "<div class=\"text\">";
@@ -162,7 +163,7 @@ public:
         field(r.date);
         out += lineBreak;
         out += kAwarenessLabel;
-        field(r.perception);
+        field(r.awareness);
         out += lineBreak;
         out += lineBreak;
         const qsizetype start = out.size();
@@ -297,7 +298,7 @@ void checkOutsideDataFolder(const QString &path, const QString &dataFolder)
         throw AppError(u"Файл нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
 }
 
-QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> records, const Progress &progress,
+QByteArray exportBytes(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
                        bool &cancelled)
 {
     cancelled = false;
@@ -313,7 +314,7 @@ QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> rec
         // allocated once.
         qsizetype room = 0;
         for (size_t i = from; i < to; ++i) {
-            texts.push_back(fs::readRegularFile(records[i].record.TextPath(), journal::kMaxTextBytes));
+            texts.push_back(fs::readRegularFile(records[i].files.textPath(), store::kMaxTextBytes));
             room += texts.back().bytes.size() + texts.back().bytes.size() / 16 + 512;
         }
         QByteArray chunk;
@@ -356,7 +357,7 @@ QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> rec
     return out;
 }
 
-bool exportRecords(const QString &path, Format format, std::span<const journal::ListedRecord> records,
+bool exportRecords(const QString &path, Format format, std::span<const store::ListedRecord> records,
                    const QString &dataFolder, const Progress &progress)
 {
     checkOutsideDataFolder(path, dataFolder);

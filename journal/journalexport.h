@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journalstore.h"
+#include "listing.h"
 
 #include <QString>
 
@@ -28,12 +28,12 @@ void checkOutsideDataFolder(const QString &path, const QString &dataFolder);
 // that of checkOutsideDataFolder()). A text that cannot be read is exported
 // as empty with a note; a missing one is an empty text, as the window shows
 // it.
-bool exportRecords(const QString &path, Format format, std::span<const journal::ListedRecord> records,
+bool exportRecords(const QString &path, Format format, std::span<const store::ListedRecord> records,
                    const QString &dataFolder, const Progress &progress);
 
 // The whole file, as exportRecords() writes it; empty and cancelled when the
 // progress answered false.
-QByteArray exportBytes(Format format, std::span<const journal::ListedRecord> records, const Progress &progress,
+QByteArray exportBytes(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
                        bool &cancelled);
 
 } // namespace journalexport

@@ -1,5 +1,7 @@
 #include "journalstatistics.h"
 
+#include "stamp.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -166,4 +168,19 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
         --end;
     }
     return s;
+}
+
+JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, const DateSettings &settings,
+                                    QDate today)
+{
+    std::vector<StatisticsEntry> entries;
+    entries.reserve(rows.size());
+    for (const store::ListedRecord &row : rows) {
+        double moment = 0;
+        QDate day;
+        if (tryParseDateTime(row.date, settings, today.year(), moment))
+            day = moment::toDateTime(moment).date();
+        entries.push_back({row.awareness, day});
+    }
+    return computeStatistics(entries, today);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "datetext.h"
+#include "listing.h"
+
 #include <QDate>
 #include <QString>
 
@@ -63,3 +66,8 @@ inline const QString kNoAwareness = QStringLiteral("?");
 
 // Pure: computed from the rows in memory, no file is read.
 JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QDate today);
+
+// The statistics of the list's rows, each date text read as the order by date
+// reads it, under the user's settings.
+JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, const DateSettings &settings,
+                                    QDate today);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Morvanta with its tests and runs every one of them; then runs the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# every fuzz target over its seed corpus and for a few seconds more.
+# Builds Morvanta with its tests and runs every one of them; then the store
+# and journal tests against the portable file code that Windows builds use;
+# then the whole suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target over its seed corpus and
+# for a few seconds more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -17,6 +19,12 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" | tee "$logs/plain"
 
+# Windows builds use the portable file code; it is built here too, so that
+# its store and journal tests run on every change.
+cmake -S "$root" -B "$root/build/portable" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANTA_PORTABLE_FILES=ON
+cmake --build "$root/build/portable" -j "$jobs" --target unit_store unit_journal
+ctest --test-dir "$root/build/portable" -L 'store|journal' --output-on-failure -j "$jobs" | tee "$logs/portable"
+
 # Any sanitizer report ends the test that met it, and so fails it.
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_SANITIZE=ON
 cmake --build "$root/build/asan" -j "$jobs"
@@ -26,8 +34,8 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 
 bash "$root/fuzz/run.sh" --replay 5 | tee "$logs/fuzz"
 
-# One closing line for the whole run: both suites and the fuzz targets (the
-# script has stopped already if anything failed).
+# One closing line for the whole run: the three suites and the fuzz targets
+# (the script has stopped already if anything failed).
 count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
 targets=$(grep -c -E '^[a-z_]+ +[0-9]+ +[0-9]+ +0$' "$logs/fuzz" || true)
-echo "total: $(( $(count "$logs/plain") + $(count "$logs/asan") + targets )) passed, 0 failed"
+echo "total: $(( $(count "$logs/plain") + $(count "$logs/portable") + $(count "$logs/asan") + targets )) passed, 0 failed"

@@ -32,7 +32,7 @@ QStringList parseList(QByteArrayView bytes)
     return items;
 }
 
-QStringList loadList(const QString &path)
+QStringList loadList(const fs::FilePath &path)
 {
     const fs::ReadResult file = fs::readRegularFile(path, kMaxListBytes);
     if (file.status != fs::ReadStatus::Ok)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,6 @@ inline const QString kFileName = QStringLiteral("Perception.txt");
 QStringList parseList(QByteArrayView bytes);
 
 // The options of the list file; empty when it is missing or unreadable.
-QStringList loadList(const QString &path);
+QStringList loadList(const fs::FilePath &path);
 
 } // namespace awareness

@@ -165,7 +165,7 @@ QString decodeValue(QByteArrayView bytes, qsizetype maxBytes)
 
 QByteArray encode(const QString &text)
 {
-    return text.toLocal8Bit();
+    return text.toUtf8();
 }
 
 QByteArrayView utf8Prefix(QByteArrayView bytes, qsizetype maxBytes)

@@ -4,9 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Journals come from two worlds: this program writes the system's 8-bit
-// encoding (UTF-8 on Linux), while journals copied from the old Windows
-// program hold Windows-1251. Each value or file is decided on its own bytes.
+// Journals come from two worlds: this program writes UTF-8, while journals
+// copied from the old Windows program hold Windows-1251. Each value or file
+// is decided on its own bytes.
 namespace encoding {
 
 bool isValidUtf8(QByteArrayView bytes);
@@ -29,7 +29,8 @@ QString fromUtf8(QByteArrayView validUtf8);
 // of thousands of them.
 QString decodeValue(QByteArrayView bytes, qsizetype maxBytes);
 
-// The system's 8-bit encoding.
+// What the journal writes: UTF-8 on every system. (Windows' 8-bit encoding
+// is a code page that would turn every letter outside it into '?'.)
 QByteArray encode(const QString &text);
 
 // The longest prefix of at most maxBytes bytes that does not split a UTF-8

@@ -5,8 +5,48 @@
 #include <QString>
 
 // The few file operations the journal needs, done so that nothing in the data
-// folder can block the program or lose what is stored.
+// folder can block the program or lose what is stored. Two variants: the
+// POSIX one (filesystem_posix.cpp) and the portable one that Windows uses
+// (filesystem_portable.cpp); CMake picks one.
 namespace fs {
+
+// A path as the system knows it. On POSIX a file name is any bytes, and a
+// journal copied from Windows holds names that are not UTF-8: such a name
+// has no QString that leads back to it, so a listed file keeps its bytes
+// and every operation on it uses them. In the portable variant the bytes
+// are the UTF-8 of the path.
+class FilePath
+{
+public:
+    FilePath() = default;
+    // A path spelled in text; implicit, as a path given by name is.
+    FilePath(const QString &path);
+    static FilePath fromNative(QByteArray bytes);
+
+    const QByteArray &native() const { return bytes; }
+    // For messages: any byte that is not UTF-8 shows as U+FFFD.
+    QString toString() const;
+    bool isEmpty() const { return bytes.isEmpty(); }
+    // What lies before the last '/' ("." when there is none), and after it.
+    FilePath folder() const;
+    QByteArray fileName() const;
+
+    friend FilePath operator+(const FilePath &folder, QByteArrayView name)
+    {
+        QByteArray path = folder.bytes;
+        path.append(name);
+        return fromNative(std::move(path));
+    }
+    friend bool operator==(const FilePath &, const FilePath &) = default;
+
+private:
+    QByteArray bytes;
+};
+
+// True when every file name, text or not, is reached by its bytes: the POSIX
+// variant. The portable one reaches names through Qt, which reads them as
+// text; Windows names are always text.
+bool namesAreBytes();
 
 enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
 
@@ -18,18 +58,19 @@ struct ReadResult
 
 // Reads a whole regular file. A FIFO, device or folder is never read from (so
 // a FIFO cannot block the program); a file over maxBytes is not read at all.
-ReadResult readRegularFile(const QString &path, qint64 maxBytes);
+ReadResult readRegularFile(const FilePath &path, qint64 maxBytes);
 
 enum class WriteResult { Ok, CannotCreate, WriteFailed };
 
 // Replaces the file with bytes, or leaves it exactly as it was: the bytes go
-// to a temporary file in the same folder, which is checked, synced and renamed
-// over the old name; the folder is synced after the rename so that a power cut
-// leaves the old file or the new one. The rename replaces the name itself: a
-// symbolic link there becomes a regular file, and whatever it pointed to is
-// never opened for writing. A new file is 0600 whatever the umask; a rewrite
-// keeps the old file's mode. A file without write permission is left alone.
-WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
+// to a temporary file in the same folder, which is checked, flushed to the
+// disk and renamed over the old name; on POSIX the folder is synced after the
+// rename so that a power cut leaves the old file or the new one. The rename
+// replaces the name itself: a symbolic link there becomes a regular file, and
+// whatever it pointed to is never opened for writing. A new file is 0600
+// whatever the umask; a rewrite keeps the old file's mode. A file without
+// write permission is left alone.
+WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes);
 
 enum class CreateResult { Created, Taken, Failed };
 
@@ -37,14 +78,14 @@ enum class CreateResult { Created, Taken, Failed };
 // under that name or nothing does (where the file system has no hard links,
 // an empty file holds the name for the moment before the bytes replace it).
 // Taken when anything, even a dangling link, has the name already.
-CreateResult createFileExclusively(const QString &path, QByteArrayView bytes);
+CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes);
 
 // One level, not its parents, 0700 whatever the umask; an existing folder
 // keeps its mode. The result is deliberately not reported.
-void makeFolder(const QString &path);
+void makeFolder(const FilePath &path);
 
 // True when something, even a dangling symbolic link, has this name.
-bool nameTaken(const QString &path);
+bool nameTaken(const FilePath &path);
 
 // The temporary files of the writer are hidden, and their names tell which
 // file they were for: ".morvanta-" + 8 letters and digits + "-" + the file's
@@ -54,12 +95,12 @@ bool nameTaken(const QString &path);
 // Removes the writer's temporary files in folder that were last written
 // more than maxAgeSeconds ago; younger ones may belong to a write that is
 // still running.
-void removeStaleTemporaryFiles(const QString &folder, qint64 maxAgeSeconds);
+void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds);
 
 // Removes the writer's temporary files of the file at path, whatever their age.
-void removeTemporaryFilesOf(const QString &path);
+void removeTemporaryFilesOf(const FilePath &path);
 
 enum class RemoveResult { Removed, Missing, Failed };
-RemoveResult removeFile(const QString &path);
+RemoveResult removeFile(const FilePath &path);
 
 } // namespace fs

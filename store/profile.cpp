@@ -75,8 +75,6 @@ std::optional<QByteArrayView> sectionName(QByteArrayView trimmedLine)
 
 namespace {
 
-const QByteArray kDream = QByteArrayLiteral("Dream");
-
 bool needsQuotes(QByteArrayView v)
 {
     if (v.isEmpty())
@@ -202,42 +200,50 @@ QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView
     return out;
 }
 
-QString readField(const QString &iniPath, const QString &key)
+QString readField(const fs::FilePath &path, const QString &key)
 {
-    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
+    const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
     if (file.status != fs::ReadStatus::Ok)
         return kMissing;
     const QByteArray bytes = normalized(file.bytes);
-    return fieldText(rawValue(bytes, kDream, key.toUtf8()));
+    return fieldText(rawValue(bytes, kSection, key.toUtf8()));
 }
 
-bool hasField(const QString &iniPath, const QString &key)
+bool hasField(const fs::FilePath &path, const QString &key)
 {
-    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
-    return file.status == fs::ReadStatus::Ok && rawValue(normalized(file.bytes), kDream, key.toUtf8()).has_value();
+    const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
+    return file.status == fs::ReadStatus::Ok && rawValue(normalized(file.bytes), kSection, key.toUtf8()).has_value();
 }
 
-void writeField(const QString &iniPath, const QString &key, const QString &value)
+void writeFields(const fs::FilePath &path, const Fields &fields)
 {
-    const auto failed = [&iniPath] {
-        return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(iniPath)));
+    if (fields.isEmpty())
+        return;
+    const auto failed = [&path] {
+        return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path.toString())));
     };
-    const fs::ReadResult file = fs::readRegularFile(iniPath, kMaxFileBytes);
+    const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
     // A file that exists but cannot be read is never replaced: its other
     // lines would be lost.
     if (file.status != fs::ReadStatus::Ok && file.status != fs::ReadStatus::Missing)
         throw failed();
-    QByteArray old = file.bytes;
-    const bool bom = old.startsWith("\xEF\xBB\xBF");
-    QByteArray updated = withValue(normalized(old), kDream, key.toUtf8(), value);
+    const QByteArray &old = file.bytes;
+    QByteArray updated = normalized(old);
+    for (const auto &[key, value] : fields)
+        updated = withValue(updated, kSection, key.toUtf8(), value);
     // Reading drops one byte order mark: the file keeps the one it had, and
     // content that itself begins like one gets one more.
-    if (bom || updated.startsWith("\xEF\xBB\xBF"))
+    if (old.startsWith("\xEF\xBB\xBF") || updated.startsWith("\xEF\xBB\xBF"))
         updated.prepend("\xEF\xBB\xBF");
     if (file.status == fs::ReadStatus::Ok && updated == old)
         return;
-    if (fs::writeFileAtomically(iniPath, updated) != fs::WriteResult::Ok)
+    if (fs::writeFileAtomically(path, updated) != fs::WriteResult::Ok)
         throw failed();
+}
+
+void writeField(const fs::FilePath &path, const QString &key, const QString &value)
+{
+    writeFields(path, {{key, value}});
 }
 
 } // namespace profile

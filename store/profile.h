@@ -1,11 +1,15 @@
 #pragma once
 
+#include "filesystem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <utility>
 
 // Reading and writing the record settings files, which are Windows profile
 // (INI) files: section and key names match without regard to case, lines are
@@ -20,6 +24,9 @@ inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 // What a field reads as when the file, the section or the key is missing.
 inline const QString kMissing = QStringLiteral("?");
+
+// The one section of a record's settings file.
+inline constexpr QByteArrayView kSection = "Dream";
 
 // Brings a file's bytes to UTF-8 or 8-bit lines: drops a UTF-8 byte order
 // mark and converts UTF-16 with a byte order mark.
@@ -49,16 +56,25 @@ QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView
 QString storedForm(const QString &value);
 
 // Reads key from section "Dream" of the settings file; never fails.
-QString readField(const QString &iniPath, const QString &key);
+QString readField(const fs::FilePath &path, const QString &key);
 
 // True when section "Dream" of the settings file holds key, whatever its
 // value: a key missing reads as "?", and so does the value "?".
-bool hasField(const QString &iniPath, const QString &key);
+bool hasField(const fs::FilePath &path, const QString &key);
 
-// Sets key in section "Dream", creating the file and the section when
-// missing. Throws AppError("Unable to write to <path>") and leaves the file as
-// it was when the file cannot be read or replaced.
-void writeField(const QString &iniPath, const QString &key, const QString &value);
+// Key and value pairs, set in this order.
+using Fields = QList<std::pair<QString, QString>>;
+
+// Sets every key in section "Dream" in one replacement of the file, creating
+// the file and the section when missing: the file holds all of the new
+// values or none of them. A file that would not change, and no fields at
+// all, write nothing.
+// Throws AppError("Unable to write to <path>") and leaves the file as it was
+// when the file cannot be read or replaced.
+void writeFields(const fs::FilePath &path, const Fields &fields);
+
+// writeFields() for one key.
+void writeField(const fs::FilePath &path, const QString &key, const QString &value);
 
 // ---------------------------------------------------------------------------
 

@@ -7,7 +7,7 @@ set(commands_environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C")
 # window_support comes from window.cmake.
 foreach(area edit properties records)
     qt_add_executable(commands_${area}_test commands_${area}.cpp)
-    target_link_libraries(commands_${area}_test PRIVATE window_support morvanta_app Qt6::Test)
+    target_link_libraries(commands_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
     add_test(NAME commands_${area} COMMAND commands_${area}_test)
     set_tests_properties(commands_${area} PROPERTIES ENVIRONMENT "${commands_environment}" TIMEOUT 120)
 endforeach()

@@ -3,7 +3,8 @@
 
 #include "window_support.h"
 
-#include "mainform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,25 +115,25 @@ QColor baseOf(const QWidget *widget)
 
 // Everything the two modes of the text pane differ in, and the commands that
 // stay available in both.
-void checkMode(const TMainForm &window, bool editing)
+void checkMode(const MainWindow &window, bool editing)
 {
     const QColor window_ = QApplication::palette().color(QPalette::Base);
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
     QVERIFY(window_ != buttonFace);
 
     QCOMPARE(window.isEditing(), editing);
-    QCOMPARE(window.Editor->isReadOnly(), !editing);
-    QCOMPARE(baseOf(window.Editor), editing ? window_ : buttonFace);
-    QCOMPARE(baseOf(window.List), editing ? buttonFace : window_);
-    QCOMPARE(window.List->isEnabled(), !editing);
-    QCOMPARE(window.NewItem->isEnabled(), !editing);
-    QCOMPARE(window.DelItem->isEnabled(), !editing);
-    QCOMPARE(window.PropItem->isEnabled(), !editing);
-    QVERIFY(window.EditItem->isEnabled());
+    QCOMPARE(textPane(window)->isReadOnly(), !editing);
+    QCOMPARE(baseOf(textPane(window)), editing ? window_ : buttonFace);
+    QCOMPARE(baseOf(recordList(window)), editing ? buttonFace : window_);
+    QCOMPARE(recordList(window)->isEnabled(), !editing);
+    QCOMPARE(actionNamed(window, "addRecordAction")->isEnabled(), !editing);
+    QCOMPARE(actionNamed(window, "deleteAction")->isEnabled(), !editing);
+    QCOMPARE(actionNamed(window, "propertiesAction")->isEnabled(), !editing);
+    QVERIFY(actionNamed(window, "editAction")->isEnabled());
     for (const QAction *always :
-         {window.N3, window.N6, window.ExitItem, window.ByTitleItem, window.ByPercItem, window.ByDateItem, window.N5})
+         {actionNamed(window, "copyAction"), actionNamed(window, "hideAction"), actionNamed(window, "exitAction"), actionNamed(window, "byTitleAction"), actionNamed(window, "byAwarenessAction"), actionNamed(window, "byDateAction"), actionNamed(window, "aboutAction")})
         QVERIFY2(always->isEnabled(), qPrintable(always->objectName()));
-    QCOMPARE(window.focusWidget(), editing ? static_cast<QWidget *>(window.Editor) : window.List);
+    QCOMPARE(window.focusWidget(), editing ? static_cast<QWidget *>(textPane(window)) : recordList(window));
 }
 
 // Replaces the whole pane with text, typed as the user types it.
@@ -318,7 +319,7 @@ void EditCommandsTest::textFileStates()
     clickRow(*window, 1);
     QCOMPARE(currentTitle(*window), QStringLiteral("Odd text"));
     QCOMPARE(window->editorText(), QString());
-    QCOMPARE(window->TextPanel->text(), QStringLiteral(" Символов в тексте: 0"));
+    QCOMPARE(characterCountLabel(*window)->text(), QStringLiteral(" Символов в тексте: 0"));
 
     if (editable) {
         pressKey(Qt::Key_F2);
@@ -589,9 +590,9 @@ void EditCommandsTest::copyTakesTheWholeText()
     pressKey(Qt::Key_F5);
 
     QCOMPARE(QApplication::clipboard()->text(), expected);
-    const QTextCursor selection = window->Editor->textCursor();
+    const QTextCursor selection = textPane(*window)->textCursor();
     QCOMPARE(selection.selectionStart(), 0);
-    QCOMPARE(selection.selectionEnd(), window->Editor->document()->characterCount() - 1);
+    QCOMPARE(selection.selectionEnd(), textPane(*window)->document()->characterCount() - 1);
     QCOMPARE(selection.selectedText().replace(QChar::ParagraphSeparator, u'\n'), expected);
     QCOMPARE(window->isEditing(), edit);
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(saved));

@@ -3,9 +3,10 @@
 
 #include "window_support.h"
 
-#include "aboutform.h"
-#include "mainform.h"
-#include "propform.h"
+#include "aboutdialog.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
+#include "propertiesdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,25 +43,25 @@ struct Opened
 Opened look(QWidget *modal)
 {
     Opened seen;
-    auto *form = qobject_cast<TPropForm *>(modal);
+    auto *form = qobject_cast<PropertiesDialog *>(modal);
     if (!form)
         return seen;
     (void)QTest::qWaitForWindowActive(form);
     seen.found = true;
-    seen.title = form->TitleEdit->text();
-    seen.date = form->DateEdit->text();
-    seen.awareness = form->selectedAwareness();
-    seen.titleHasFocus = QApplication::focusWidget() == form->TitleEdit;
+    seen.title = titleEdit(*form)->text();
+    seen.date = dateEdit(*form)->text();
+    seen.awareness = form->awareness();
+    seen.titleHasFocus = QApplication::focusWidget() == titleEdit(*form);
     return seen;
 }
 
 void close(QWidget *modal, Closing how)
 {
-    auto *form = qobject_cast<TPropForm *>(modal);
+    auto *form = qobject_cast<PropertiesDialog *>(modal);
     switch (how) {
     case Closing::Button:
         if (form)
-            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            QTest::mouseClick(okButton(*form), Qt::LeftButton);
         break;
     case Closing::Enter:
         pressKey(Qt::Key_Return);
@@ -340,10 +341,10 @@ void PropertiesCommandsTest::keptAwarenessIsOfferedFirst()
     // is the first line of the list, or a line that is never stored.
     QStringList seen;
     watcher->answer([&seen](QWidget *modal) {
-        auto *form = qobject_cast<TPropForm *>(modal);
+        auto *form = qobject_cast<PropertiesDialog *>(modal);
         (void)QTest::qWaitForWindowActive(modal);
-        for (int i = 0; form && i < form->PercList->count(); ++i)
-            seen << form->PercList->item(i)->text();
+        for (int i = 0; form && i < awarenessList(*form)->count(); ++i)
+            seen << awarenessList(*form)->item(i)->text();
         pressKey(Qt::Key_Tab);
         pressKey(Qt::Key_Down);
         close(modal, Closing::Enter);
@@ -367,11 +368,11 @@ void PropertiesCommandsTest::newRecordWithoutAListGetsNoAwareness()
     QString title;
     QString date;
     watcher->answer([&](QWidget *modal) {
-        auto *form = qobject_cast<TPropForm *>(modal);
+        auto *form = qobject_cast<PropertiesDialog *>(modal);
         (void)QTest::qWaitForWindowActive(modal);
         if (form) {
-            title = form->TitleEdit->text();
-            date = form->DateEdit->text();
+            title = titleEdit(*form)->text();
+            date = dateEdit(*form)->text();
         }
         const QStringList names = folder.dataFiles();
         if (!names.isEmpty())
@@ -479,11 +480,11 @@ void PropertiesCommandsTest::aboutOpensFromItsMenuItem()
         stayedAfterEsc = modal->isVisible() && QApplication::activeModalWidget() == modal;
         pressKey(Qt::Key_Return);
     });
-    QVERIFY(clickMenuItem(*window, window->N5));
+    QVERIFY(clickMenuItem(*window, actionNamed(*window, "aboutAction")));
     QVERIFY(QTest::qWaitFor([this] { return watcher->pendingAnswers() == 0 && !QApplication::activeModalWidget(); }));
 
     QCOMPARE(watcher->seen().size(), 1);
-    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("TAboutForm"));
+    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("AboutDialog"));
     QCOMPARE(watcher->seen().constFirst().caption, QStringLiteral("О программе"));
     QVERIFY(stayedAfterEsc);
     QCOMPARE(window->isEditing(), editing);

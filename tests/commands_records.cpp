@@ -3,8 +3,11 @@
 
 #include "window_support.h"
 
-#include "mainform.h"
-#include "propform.h"
+#include "rawfiles.h"
+
+#include "mainwindow.h"
+#include "recordmodel.h"
+#include "propertiesdialog.h"
 #include "stamp.h"
 
 #include <QAction>
@@ -53,10 +56,10 @@ struct Screen
     bool editing = false;
     bool deleteEnabled = false;
 
-    static Screen of(const TMainForm &window)
+    static Screen of(const MainWindow &window)
     {
         return {columnTexts(window, 0), columnTexts(window, 1),    columnTexts(window, 2), currentTitle(window),
-                window.editorText(),    window.CountPanel->text(), window.isEditing(),     window.DelItem->isEnabled()};
+                window.editorText(),    recordCountLabel(window)->text(), window.isEditing(),     actionNamed(window, "deleteAction")->isEnabled()};
     }
     friend bool operator==(const Screen &, const Screen &) = default;
 };
@@ -115,13 +118,14 @@ private slots:
     void deleteFailureIsReported();
     void commandsNeedAFocusedRow_data();
     void commandsNeedAFocusedRow();
+    void recordNamedInWindows1251();
 
 private:
     // Answers the next properties dialog with Enter and records what it showed.
     void answerNewRecord(NewDialog &seen);
 
     std::unique_ptr<ModalWatcher> watcher;
-    const TMainForm *window = nullptr;
+    const MainWindow *window = nullptr;
     const ProgramFolder *folder = nullptr;
 };
 
@@ -143,13 +147,13 @@ void RecordCommandsTest::answerNewRecord(NewDialog &seen)
 {
     watcher->answer([this, &seen](QWidget *modal) {
         seen.at = QDateTime::currentDateTime();
-        if (auto *form = qobject_cast<TPropForm *>(modal)) {
+        if (auto *form = qobject_cast<PropertiesDialog *>(modal)) {
             (void)QTest::qWaitForWindowActive(form);
             seen.found = true;
-            seen.title = form->TitleEdit->text();
-            seen.date = form->DateEdit->text();
-            seen.awareness = form->selectedAwareness();
-            seen.awarenessRow = form->PercList->currentRow();
+            seen.title = titleEdit(*form)->text();
+            seen.date = dateEdit(*form)->text();
+            seen.awareness = form->awareness();
+            seen.awarenessRow = awarenessList(*form)->currentRow();
         }
         seen.rowTitles = columnTexts(*window, 0);
         seen.rowAwareness = columnTexts(*window, 1);
@@ -165,7 +169,7 @@ void RecordCommandsTest::addToAnEmptyJournal()
     QVERIFY(mainWindow);
     window = mainWindow.get();
     folder = &programFolder;
-    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 0"));
+    QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: 0"));
 
     NewDialog seen;
     answerNewRecord(seen);
@@ -207,21 +211,21 @@ void RecordCommandsTest::addToAnEmptyJournal()
     QCOMPARE(columnTexts(*mainWindow, 1), QStringList(kFirst));
     QCOMPARE(columnTexts(*mainWindow, 2), QStringList(seen.date));
     QCOMPARE(currentTitle(*mainWindow), caption);
-    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 1"));
+    QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: 1"));
 
     QVERIFY(mainWindow->isEditing());
-    QVERIFY(!mainWindow->Editor->isReadOnly());
-    QVERIFY(!mainWindow->List->isEnabled());
-    QVERIFY(!mainWindow->NewItem->isEnabled());
-    QVERIFY(!mainWindow->DelItem->isEnabled());
-    QVERIFY(!mainWindow->PropItem->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), mainWindow->Editor);
+    QVERIFY(!textPane(*mainWindow)->isReadOnly());
+    QVERIFY(!recordList(*mainWindow)->isEnabled());
+    QVERIFY(!actionNamed(*mainWindow, "addRecordAction")->isEnabled());
+    QVERIFY(!actionNamed(*mainWindow, "deleteAction")->isEnabled());
+    QVERIFY(!actionNamed(*mainWindow, "propertiesAction")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), textPane(*mainWindow));
     QCOMPARE(mainWindow->editorText(), QString());
 
     typeText(QStringLiteral("Сон про море\nконец"));
     pressKey(Qt::Key_F2);
     QVERIFY(!mainWindow->isEditing());
-    QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled() && mainWindow->EditItem->isEnabled());
+    QVERIFY(actionNamed(*mainWindow, "deleteAction")->isEnabled() && actionNamed(*mainWindow, "propertiesAction")->isEnabled() && actionNamed(*mainWindow, "editAction")->isEnabled());
     QCOMPARE(programFolder.readFile(QStringLiteral("Data/") + textName),
              std::optional(QStringLiteral("Сон про море\r\nконец").toUtf8()));
     QCOMPARE(programFolder.dataFiles(), QStringList({iniName, textName}));
@@ -247,7 +251,7 @@ void RecordCommandsTest::addInQuickSuccession()
     }
 
     QCOMPARE(mainWindow->records()->rowCount(), kCount);
-    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: 3"));
+    QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: 3"));
     const QStringList names = programFolder.dataFiles();
     QCOMPARE(names.size(), 2 * kCount);
     QSet<QString> texts;
@@ -373,9 +377,9 @@ void RecordCommandsTest::addFailsToWrite()
     // on the row that had it.
     QCOMPARE(Screen::of(*mainWindow), before);
     QCOMPARE(mainWindow->records()->rowCount(), withRecords ? 2 : 0);
-    QCOMPARE(mainWindow->PropItem->isEnabled(), withRecords);
-    QCOMPARE(mainWindow->EditItem->isEnabled(), withRecords);
-    QVERIFY(mainWindow->NewItem->isEnabled());
+    QCOMPARE(actionNamed(*mainWindow, "propertiesAction")->isEnabled(), withRecords);
+    QCOMPARE(actionNamed(*mainWindow, "editAction")->isEnabled(), withRecords);
+    QVERIFY(actionNamed(*mainWindow, "addRecordAction")->isEnabled());
     if (withRecords)
         QVERIFY(snapshot(programFolder) == files);
     else
@@ -464,7 +468,7 @@ void RecordCommandsTest::deleteAnsweredYes()
     left.sort();
     QCOMPARE(programFolder.dataFiles(), left);
     QCOMPARE(mainWindow->records()->rowCount(), records - 1);
-    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: %1").arg(records - 1));
+    QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: %1").arg(records - 1));
     QVERIFY(!columnTexts(*mainWindow, 0).contains(QStringLiteral("Second")));
 
     if (records > 1) {
@@ -475,19 +479,19 @@ void RecordCommandsTest::deleteAnsweredYes()
             if (record.first == current)
                 QCOMPARE(mainWindow->editorText(), QString::fromLatin1(record.second));
         QVERIFY(!current.isNull());
-        QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled()
-                && mainWindow->EditItem->isEnabled());
+        QVERIFY(actionNamed(*mainWindow, "deleteAction")->isEnabled() && actionNamed(*mainWindow, "propertiesAction")->isEnabled()
+                && actionNamed(*mainWindow, "editAction")->isEnabled());
         return;
     }
     // Nothing left: an empty grey pane and no record commands.
     QCOMPARE(mainWindow->editorText(), QString());
-    QVERIFY(mainWindow->Editor->isReadOnly());
-    QCOMPARE(mainWindow->Editor->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
-    QCOMPARE(mainWindow->List->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-    QVERIFY(!mainWindow->DelItem->isEnabled());
-    QVERIFY(!mainWindow->PropItem->isEnabled());
-    QVERIFY(!mainWindow->EditItem->isEnabled());
-    QVERIFY(mainWindow->NewItem->isEnabled());
+    QVERIFY(textPane(*mainWindow)->isReadOnly());
+    QCOMPARE(textPane(*mainWindow)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(recordList(*mainWindow)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QVERIFY(!actionNamed(*mainWindow, "deleteAction")->isEnabled());
+    QVERIFY(!actionNamed(*mainWindow, "propertiesAction")->isEnabled());
+    QVERIFY(!actionNamed(*mainWindow, "editAction")->isEnabled());
+    QVERIFY(actionNamed(*mainWindow, "addRecordAction")->isEnabled());
     // The disabled commands' keys do nothing.
     for (const int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F8})
         pressKey(key);
@@ -532,8 +536,8 @@ void RecordCommandsTest::deleteFailureIsReported()
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.text, QStringLiteral("Cannot delete file %1.").arg(programFolder.dataPath() + blockedName));
     QCOMPARE(mainWindow->records()->rowCount(), rowKept ? 1 : 0);
-    QCOMPARE(mainWindow->CountPanel->text(), QStringLiteral("Всего записей: %1").arg(rowKept ? 1 : 0));
-    QCOMPARE(mainWindow->DelItem->isEnabled(), rowKept);
+    QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: %1").arg(rowKept ? 1 : 0));
+    QCOMPARE(actionNamed(*mainWindow, "deleteAction")->isEnabled(), rowKept);
     // When the settings file stays, so does the text: the record stays whole.
     QCOMPARE(programFolder.dataFiles(),
              rowKept ? QStringList({QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")})
@@ -562,9 +566,9 @@ void RecordCommandsTest::commandsNeedAFocusedRow()
                               QByteArray("older"));
     const auto mainWindow = openWindow(programFolder);
     QVERIFY(mainWindow);
-    mainWindow->List->selectionModel()->clearCurrentIndex();
+    recordList(*mainWindow)->selectionModel()->clearCurrentIndex();
     QCOMPARE(currentTitle(*mainWindow), QString());
-    QVERIFY(mainWindow->DelItem->isEnabled() && mainWindow->PropItem->isEnabled() && mainWindow->EditItem->isEnabled());
+    QVERIFY(actionNamed(*mainWindow, "deleteAction")->isEnabled() && actionNamed(*mainWindow, "propertiesAction")->isEnabled() && actionNamed(*mainWindow, "editAction")->isEnabled());
     const Screen before = Screen::of(*mainWindow);
     const auto files = snapshot(programFolder);
 
@@ -574,6 +578,59 @@ void RecordCommandsTest::commandsNeedAFocusedRow()
     QCOMPARE(watcher->seen().size(), 0);
     QCOMPARE(Screen::of(*mainWindow), before);
     QVERIFY(snapshot(programFolder) == files);
+}
+
+void RecordCommandsTest::recordNamedInWindows1251()
+{
+    // A journal copied from Windows as it was: its names are Windows-1251,
+    // which no text path leads to. Every command still reaches the record's
+    // own files, and only them.
+    ProgramFolder programFolder;
+    const QByteArray data = QFile::encodeName(programFolder.dataPath());
+    const QByteArray stem("\xD1\xEE\xED"); // "Сон"
+    QVERIFY(rawfiles::write(data + stem + ".ini",
+                            settingsFile(QStringLiteral("Сон"), kFirst, QStringLiteral("2020-01-01"))));
+    QVERIFY(rawfiles::write(data + stem + ".txt", QByteArray("old text")));
+    const QList<QByteArray> names = {stem + ".ini", stem + ".txt"};
+
+    const auto mainWindow = openWindow(programFolder);
+    QVERIFY(mainWindow);
+    window = mainWindow.get();
+    folder = &programFolder;
+    QCOMPARE(currentTitle(*mainWindow), QStringLiteral("Сон"));
+    QCOMPARE(mainWindow->editorText(), QStringLiteral("old text"));
+
+    // F4: the new values land in the record's own settings file.
+    watcher->answer([](QWidget *modal) {
+        auto *dialog = qobject_cast<PropertiesDialog *>(modal);
+        QVERIFY(dialog);
+        titleEdit(*dialog)->setText(QStringLiteral("Лес"));
+        dialog->setAwareness(kSecond);
+        okButton(*dialog)->click();
+    });
+    pressKey(Qt::Key_F4);
+    QVERIFY(reactivate(*mainWindow));
+    QCOMPARE(rawfiles::names(data), names);
+    QCOMPARE(rawfiles::read(data + stem + ".ini"),
+             settingsFile(QStringLiteral("Лес"), kSecond, QStringLiteral("2020-01-01")));
+    QCOMPARE(currentTitle(*mainWindow), QStringLiteral("Лес"));
+
+    // F2, typing, F2: the text lands in the record's own text file.
+    pressKey(Qt::Key_F2);
+    QVERIFY(mainWindow->isEditing());
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    typeText(QStringLiteral(", new"));
+    pressKey(Qt::Key_F2);
+    QVERIFY(!mainWindow->isEditing());
+    QCOMPARE(rawfiles::names(data), names);
+    QCOMPARE(rawfiles::read(data + stem + ".txt"), QByteArray("old text, new"));
+
+    // F8: both files go, and the record with them.
+    watcher->answer(QMessageBox::Yes);
+    pressKey(Qt::Key_F8);
+    QCOMPARE(watcher->seen().size(), 2);
+    QCOMPARE(rawfiles::names(data), QList<QByteArray>());
+    QCOMPARE(mainWindow->records()->rowCount(), 0);
 }
 
 QTEST_MAIN(RecordCommandsTest)

@@ -33,7 +33,7 @@ private:
     QWidget *window() const
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("MainForm") && w->isVisible())
+            if (w->objectName() == QLatin1String("MainWindow") && w->isVisible())
                 return w;
         }
         return nullptr;
@@ -62,7 +62,7 @@ private:
 
     void drive(QWidget *w)
     {
-        auto *editor = w->findChild<QPlainTextEdit *>(QStringLiteral("Editor"));
+        auto *editor = w->findChild<QPlainTextEdit *>(QStringLiteral("textPane"));
         key(Qt::Key_F2);
         note("editing after F2", yesNo(editor && !editor->isReadOnly()));
         // Far more than the file size limit the test sets.

@@ -6,10 +6,13 @@
 
 #include "datetext.h"
 #include "durability_support.h"
-#include "journalstore.h"
-#include "mainform.h"
+#include "modalwatcher.h"
+#include "recordmodel.h"
+#include "windowparts.h"
+#include "journal.h"
+#include "mainwindow.h"
 #include "profile.h"
-#include "propform.h"
+#include "propertiesdialog.h"
 #include "stamp.h"
 
 #include <QApplication>
@@ -43,8 +46,9 @@ enum Fault {
     FileSizeLimit,
     FullDisk,
     ReadOnlyFolder,
-    // A file size limit that lets a new record's title through but not its
-    // date: the command fails halfway through its writes.
+    // A file size limit that lets a settings file with the new title through
+    // but not with the other new fields: a command that wrote one field at a
+    // time would fail halfway through its writes.
     RoomForTitleOnly,
 };
 
@@ -96,11 +100,11 @@ bool enterOwnMountNamespace(QString &why)
     return true;
 }
 
-struct RecordFiles
+struct StoredRecord
 {
     QString stamp;
     QString title;
-    QString perception;
+    QString awareness;
     QString date;
     QString text;
 };
@@ -114,7 +118,7 @@ private slots:
     void cleanup();
     void saveText_data() { faults(); }
     void saveText();
-    void properties_data() { faults(); }
+    void properties_data();
     void properties();
     void newRecord_data();
     void newRecord();
@@ -130,8 +134,8 @@ private:
     void liftFault();
     QString ini(int record) const { return data + records[record].stamp + QStringLiteral(".ini"); }
     QString txt(int record) const { return data + records[record].stamp + QStringLiteral(".txt"); }
-    int rowOf(const TMainForm &form, int record) const;
-    void startOn(TMainForm &form, int record);
+    int rowOf(const MainWindow &form, int record) const;
+    void startOn(MainWindow &form, int record);
     durability::Snapshot stored() const
     {
         return durability::snapshot(base, durability::Detail::NamesAndBytes);
@@ -142,9 +146,11 @@ private:
     bool mounted = false;
     QString base;
     QString data;
-    std::vector<RecordFiles> records;
+    std::vector<StoredRecord> records;
     std::optional<Fault> applied;
     rlimit oldLimit{};
+    // The file size limit of RoomForTitleOnly, set by the command's test.
+    qint64 titleOnlyBytes = 0;
 };
 
 void WriteFaults::faults()
@@ -153,6 +159,12 @@ void WriteFaults::faults()
     QTest::newRow("file size limit") << int(FileSizeLimit);
     QTest::newRow("full disk") << int(FullDisk);
     QTest::newRow("read-only folder") << int(ReadOnlyFolder);
+}
+
+void WriteFaults::properties_data()
+{
+    faults();
+    QTest::newRow("room for the new title only") << int(RoomForTitleOnly);
 }
 
 void WriteFaults::newRecord_data()
@@ -170,7 +182,7 @@ void WriteFaults::init()
                    "size=1m,mode=0755")
             == 0;
     base = root->path() + u'/';
-    data = journal::dataFolder(base);
+    data = base + QStringLiteral("Data/");
     QVERIFY(QDir().mkpath(data));
 
     const DateSettings settings = DateSettings::fromSystem();
@@ -186,15 +198,15 @@ void WriteFaults::init()
          QStringLiteral("gamma text")},
     };
     for (int i = 0; i < int(records.size()); ++i) {
-        const RecordFiles &r = records[size_t(i)];
+        const StoredRecord &r = records[size_t(i)];
         profile::writeField(ini(i), QStringLiteral("Title"), r.title);
         profile::writeField(ini(i), QStringLiteral("Date"), r.date);
-        profile::writeField(ini(i), QStringLiteral("Perception"), r.perception);
-        journal::writeText(txt(i), r.text);
+        profile::writeField(ini(i), QStringLiteral("Perception"), r.awareness);
+        store::writeText(txt(i), r.text);
     }
     QFile list(base + QStringLiteral("Perception.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write("1 смутно\r\n2 средне\r\n3 ясно\r\n");
+    list.write("1 смутно\r\n2 средне\r\n3 ясно\r\n4 очень ясно и долго\r\n");
 }
 
 void WriteFaults::cleanup()
@@ -229,15 +241,7 @@ QString WriteFaults::applyFault(Fault fault)
         if (::getrlimit(RLIMIT_FSIZE, &oldLimit) != 0)
             return failed("getrlimit");
         rlimit limit = oldLimit;
-        limit.rlim_cur = 32;
-        if (fault == RoomForTitleOnly) {
-            // The settings file with the title alone, and a few bytes for a
-            // date text that grows while the command starts; the date's own
-            // line is longer than that.
-            const QString caption = QStringLiteral("Новая запись от ")
-                + dateTimeText(moment::now(), DateSettings::fromSystem());
-            limit.rlim_cur = rlim_t(QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4);
-        }
+        limit.rlim_cur = fault == RoomForTitleOnly ? rlim_t(titleOnlyBytes) : 32;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return failed("setrlimit");
         break;
@@ -296,23 +300,23 @@ void WriteFaults::liftFault()
     applied.reset();
 }
 
-int WriteFaults::rowOf(const TMainForm &form, int record) const
+int WriteFaults::rowOf(const MainWindow &form, int record) const
 {
     for (int row = 0; row < form.records()->rowCount(); ++row) {
-        if (form.records()->at(row).record.IniPath() == ini(record))
+        if (form.records()->at(row).files.settingsPath().toString() == ini(record))
             return row;
     }
     return -1;
 }
 
-void WriteFaults::startOn(TMainForm &form, int record)
+void WriteFaults::startOn(MainWindow &form, int record)
 {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.records()->rowCount(), int(records.size()));
     const int row = rowOf(form, record);
     QVERIFY(row >= 0);
-    form.List->setCurrentIndex(form.records()->index(row, 0));
+    recordList(form)->setCurrentIndex(form.records()->index(row, 0));
 }
 
 void WriteFaults::report(const char *command, const durability::Snapshot &before,
@@ -332,17 +336,17 @@ QString box(const QString &text)
 void WriteFaults::saveText()
 {
     QFETCH(int, fault);
-    durability::ModalAnswerer answerer;
-    TMainForm form(base);
+    ModalWatcher answerer;
+    MainWindow form(base);
     startOn(form, 0);
     if (QTest::currentTestFailed())
         return;
 
-    form.EditItem->trigger();
+    actionNamed(form, "editAction")->trigger();
     QVERIFY(form.isEditing());
-    form.Editor->moveCursor(QTextCursor::End);
-    QTest::keyClick(form.Editor, Qt::Key_Return);
-    QTest::keyClicks(form.Editor, QStringLiteral("a third line, long enough to pass any small limit"));
+    textPane(form)->moveCursor(QTextCursor::End);
+    QTest::keyClick(textPane(form), Qt::Key_Return);
+    QTest::keyClicks(textPane(form), QStringLiteral("a third line, long enough to pass any small limit"));
     const QString typed = records[0].text + QStringLiteral("\na third line, long enough to pass any small limit");
     QCOMPARE(form.editorText(), typed);
 
@@ -351,35 +355,35 @@ void WriteFaults::saveText()
     if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
         QFAIL(qPrintable(error));
     const durability::Snapshot before = stored();
-    answerer.expectButton(QMessageBox::Ok);
-    form.EditItem->trigger();
+    answerer.answer(QMessageBox::Ok);
+    actionNamed(form, "editAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     const durability::Snapshot after = stored();
     liftFault();
 
     const QString error = fault == ReadOnlyFolder ? QStringLiteral("Cannot create file %1.").arg(txt(0))
                                                   : QStringLiteral("Stream write error.");
-    QCOMPARE(answerer.seen(), QStringList{box(error)});
+    QCOMPARE(answerer.summaries(), QStringList{box(error)});
     report("save text (F2)", before, after);
     // Still editing, with the typed text, and the list locked.
     QVERIFY(form.isEditing());
     QCOMPARE(form.editorText(), typed);
-    QVERIFY(!form.List->isEnabled());
-    QVERIFY(!form.NewItem->isEnabled());
+    QVERIFY(!recordList(form)->isEnabled());
+    QVERIFY(!actionNamed(form, "addRecordAction")->isEnabled());
 
-    form.EditItem->trigger();
+    actionNamed(form, "editAction")->trigger();
     QVERIFY(!form.isEditing());
     QFile file(txt(0));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), journal::bytesFromText(typed));
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QCOMPARE(file.readAll(), store::bytesFromText(typed));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
 
 void WriteFaults::properties()
 {
     QFETCH(int, fault);
-    durability::ModalAnswerer answerer;
-    TMainForm form(base);
+    ModalWatcher answerer;
+    MainWindow form(base);
     startOn(form, 1);
     if (QTest::currentTestFailed())
         return;
@@ -387,117 +391,133 @@ void WriteFaults::properties()
     const QString newTitle = QStringLiteral("Beta, renamed to something longer");
     const QString newDate = records[0].date;
     const auto fillIn = [&](QWidget *modal) {
-        auto *dialog = qobject_cast<TPropForm *>(modal);
+        auto *dialog = qobject_cast<PropertiesDialog *>(modal);
         if (!dialog) {
             modal->close();
             return;
         }
-        dialog->TitleEdit->setText(newTitle);
-        dialog->DateEdit->setText(newDate);
-        dialog->PercList->setCurrentRow(2);
-        dialog->Button1->click();
+        titleEdit(*dialog)->setText(newTitle);
+        dateEdit(*dialog)->setText(newDate);
+        awarenessList(*dialog)->setCurrentRow(3);
+        okButton(*dialog)->click();
     };
 
+    // Room for the file with the new title, not for the longer awareness
+    // after it: written field by field, the title would land and the row
+    // would not show it.
+    QFile old(ini(1));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    titleOnlyBytes = profile::withValue(old.readAll(), profile::kSection, "Title", newTitle).size();
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
     if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
         QFAIL(qPrintable(error));
     const durability::Snapshot before = stored();
-    answerer.expect(fillIn);
-    answerer.expectButton(QMessageBox::Ok);
-    form.PropItem->trigger();
+    answerer.answer(fillIn);
+    answerer.answer(QMessageBox::Ok);
+    actionNamed(form, "propertiesAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     const durability::Snapshot after = stored();
     liftFault();
 
-    QCOMPARE(answerer.seen().size(), 2);
-    QVERIFY(answerer.seen()[0].startsWith(QLatin1String("TPropForm")));
-    QCOMPARE(answerer.seen()[1], box(QStringLiteral("Unable to write to %1.").arg(ini(1))));
+    QCOMPARE(answerer.summaries().size(), 2);
+    QVERIFY(answerer.summaries()[0].startsWith(QLatin1String("PropertiesDialog")));
+    QCOMPARE(answerer.summaries()[1], box(QStringLiteral("Unable to write to %1.").arg(ini(1))));
     report("properties (F4)", before, after);
     // The row keeps the texts that are still stored.
     const RecordModel::Row &row = form.records()->at(rowOf(form, 1));
     QCOMPARE(row.title, records[1].title);
-    QCOMPARE(row.perception, records[1].perception);
+    QCOMPARE(row.awareness, records[1].awareness);
     QCOMPARE(row.date, records[1].date);
     QVERIFY(!form.isEditing());
-    QVERIFY(form.PropItem->isEnabled());
+    QVERIFY(actionNamed(form, "propertiesAction")->isEnabled());
 
-    answerer.expect(fillIn);
-    form.PropItem->trigger();
+    answerer.answer(fillIn);
+    actionNamed(form, "propertiesAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     QCOMPARE(profile::readField(ini(1), QStringLiteral("Title")), newTitle);
     QCOMPARE(profile::readField(ini(1), QStringLiteral("Date")), newDate);
-    QCOMPARE(profile::readField(ini(1), QStringLiteral("Perception")), QStringLiteral("3 ясно"));
+    QCOMPARE(profile::readField(ini(1), QStringLiteral("Perception")), QStringLiteral("4 очень ясно и долго"));
     QCOMPARE(form.records()->at(rowOf(form, 1)).title, newTitle);
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
 
 void WriteFaults::newRecord()
 {
     QFETCH(int, fault);
-    durability::ModalAnswerer answerer;
-    TMainForm form(base);
+    ModalWatcher answerer;
+    MainWindow form(base);
     startOn(form, 2);
     if (QTest::currentTestFailed())
         return;
 
+    // The settings file with the title alone, and a few bytes for a date text
+    // that grows while the command starts; the date's own line is longer than
+    // that.
+    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(moment::now(), DateSettings::fromSystem());
+    titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
     if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
         QFAIL(qPrintable(error));
     const durability::Snapshot before = stored();
-    answerer.expectButton(QMessageBox::Ok);
-    form.NewItem->trigger();
+    answerer.answer(QMessageBox::Ok);
+    actionNamed(form, "addRecordAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     const durability::Snapshot after = stored();
     liftFault();
 
-    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.summaries().size(), 1);
     const QRegularExpression error(QStringLiteral("^QMessageBox: Unable to write to %1[^/]+\\.ini\\.$")
                                        .arg(QRegularExpression::escape(data)));
-    QVERIFY2(error.match(answerer.seen()[0]).hasMatch(), qPrintable(answerer.seen()[0]));
+    QVERIFY2(error.match(answerer.summaries()[0]).hasMatch(), qPrintable(answerer.summaries()[0]));
     report("new record (F1)", before, after);
     // No row left behind, the focus back where it was, still browsing.
     QCOMPARE(form.records()->rowCount(), int(records.size()));
-    QCOMPARE(form.List->currentIndex().row(), rowOf(form, 2));
+    QCOMPARE(recordList(form)->currentIndex().row(), rowOf(form, 2));
     QVERIFY(!form.isEditing());
-    QVERIFY(form.NewItem->isEnabled());
+    QVERIFY(actionNamed(form, "addRecordAction")->isEnabled());
 
-    answerer.expect([](QWidget *modal) {
-        if (auto *dialog = qobject_cast<TPropForm *>(modal))
-            dialog->Button1->click();
+    answerer.answer([](QWidget *modal) {
+        if (auto *dialog = qobject_cast<PropertiesDialog *>(modal))
+            okButton(*dialog)->click();
         else
             modal->close();
     });
-    form.NewItem->trigger();
+    actionNamed(form, "addRecordAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     QVERIFY(form.isEditing());
     QCOMPARE(form.records()->rowCount(), int(records.size()) + 1);
-    form.EditItem->trigger();
+    actionNamed(form, "editAction")->trigger();
     QVERIFY(!form.isEditing());
-    QCOMPARE(journal::listRecords(base).size(), records.size() + 1);
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QCOMPARE(journal::Journal(base).list().size(), records.size() + 1);
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
 
 void WriteFaults::deleteRecord()
 {
     QFETCH(int, fault);
-    durability::ModalAnswerer answerer;
-    TMainForm form(base);
+    ModalWatcher answerer;
+    MainWindow form(base);
     startOn(form, 2);
     if (QTest::currentTestFailed())
         return;
 
+    // The settings file with the title alone, and a few bytes for a date text
+    // that grows while the command starts; the date's own line is longer than
+    // that.
+    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(moment::now(), DateSettings::fromSystem());
+    titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
     if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
         QFAIL(qPrintable(error));
     const durability::Snapshot before = stored();
     const bool fails = fault == ReadOnlyFolder;
-    answerer.expectButton(QMessageBox::Yes);
+    answerer.answer(QMessageBox::Yes);
     if (fails)
-        answerer.expectButton(QMessageBox::Ok);
-    form.DelItem->trigger();
+        answerer.answer(QMessageBox::Ok);
+    actionNamed(form, "deleteAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     const durability::Snapshot after = stored();
     liftFault();
@@ -506,35 +526,35 @@ void WriteFaults::deleteRecord()
     if (!fails) {
         // Removing a file needs no room: a full disk is exactly when the user
         // deletes, and that must work.
-        QCOMPARE(answerer.seen(), QStringList{question});
+        QCOMPARE(answerer.summaries(), QStringList{question});
         QCOMPARE(form.records()->rowCount(), int(records.size()) - 1);
         QVERIFY(!QFile::exists(ini(2)));
         QVERIFY(!QFile::exists(txt(2)));
-        QCOMPARE(journal::listRecords(base).size(), records.size() - 1);
+        QCOMPARE(journal::Journal(base).list().size(), records.size() - 1);
         durability::Snapshot kept = before;
         kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".ini")));
         kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".txt")));
         const QStringList changed = durability::differences(kept, after);
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
-        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
         std::printf("fault injected: delete (F8) under %s; deleting needs no room and succeeded\n",
                     QTest::currentDataTag());
         return;
     }
 
-    QCOMPARE(answerer.seen(), (QStringList{question, box(QStringLiteral("Cannot delete file %1.").arg(ini(2)))}));
+    QCOMPARE(answerer.summaries(), (QStringList{question, box(QStringLiteral("Cannot delete file %1.").arg(ini(2)))}));
     report("delete (F8)", before, after);
     // The settings file stands, so the row stays, still the current one.
     QCOMPARE(form.records()->rowCount(), int(records.size()));
-    QCOMPARE(form.List->currentIndex().row(), rowOf(form, 2));
+    QCOMPARE(recordList(form)->currentIndex().row(), rowOf(form, 2));
 
-    answerer.expectButton(QMessageBox::Yes);
-    form.DelItem->trigger();
+    answerer.answer(QMessageBox::Yes);
+    actionNamed(form, "deleteAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
     QCOMPARE(form.records()->rowCount(), int(records.size()) - 1);
     QVERIFY(!QFile::exists(ini(2)));
     QVERIFY(!QFile::exists(txt(2)));
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
 
 } // namespace

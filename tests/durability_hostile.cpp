@@ -7,8 +7,11 @@
 
 #include "datetext.h"
 #include "durability_support.h"
-#include "journalstore.h"
-#include "mainform.h"
+#include "modalwatcher.h"
+#include "recordmodel.h"
+#include "windowparts.h"
+#include "journal.h"
+#include "mainwindow.h"
 #include "stamp.h"
 
 #include <QApplication>
@@ -41,10 +44,10 @@ QString privilegeNote;
 struct Expected
 {
     QString title;
-    QString perception;
+    QString awareness;
     QString date;
-    // What the pane shows for the record; nullopt where the record's text
-    // cannot be reached by name at all (see below).
+    // What the pane shows for the record; left out where only the list is
+    // compared.
     std::optional<QString> text;
 };
 
@@ -57,9 +60,9 @@ QByteArray raw(std::string_view bytes)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
-QByteArray settings(const QString &title, const QString &perception, const QString &date)
+QByteArray settings(const QString &title, const QString &awareness, const QString &date)
 {
-    return "[Dream]\r\nTitle=" + title.toUtf8() + "\r\nPerception=" + perception.toUtf8() + "\r\nDate="
+    return "[Dream]\r\nTitle=" + title.toUtf8() + "\r\nPerception=" + awareness.toUtf8() + "\r\nDate="
         + date.toUtf8() + "\r\n";
 }
 
@@ -102,8 +105,8 @@ private:
     void link(const QByteArray &name, const QByteArray &target);
     void expect(const QByteArray &name, const Expected &expected);
     QByteArray dataPath(const QByteArray &name) const { return QFile::encodeName(data) + name; }
-    void checkEveryRow(TMainForm &form, const char *order);
-    void checkUnreadableDatesLast(const TMainForm &form);
+    void checkEveryRow(MainWindow &form, const char *order);
+    void checkUnreadableDatesLast(const MainWindow &form);
 
     QTemporaryDir dir;
     QString base;
@@ -143,7 +146,7 @@ void HostileJournal::initTestCase()
 {
     QVERIFY(dir.isValid());
     base = dir.path() + u'/';
-    data = journal::dataFolder(base);
+    data = base + QStringLiteral("Data/");
     QVERIFY(QDir().mkpath(data));
 
     const DateSettings userSettings = DateSettings::fromSystem();
@@ -234,11 +237,13 @@ void HostileJournal::initTestCase()
         n = n % 12 + 1;
     }
 
-    // A name that is not UTF-8 (copied from Windows as it was): it lists, but
-    // no path spelled in text reaches its text file.
+    // A name that is not UTF-8 (copied from Windows as it was): no path
+    // spelled in text leads to it, and its files are reached through the
+    // bytes of its name.
     make("\xD1\xEE\xED.ini", settings(QStringLiteral("Windows name"), QStringLiteral("1 смутно"), date(9)));
     make("\xD1\xEE\xED.txt", "text under a Windows name");
-    expect("\xD1\xEE\xED.ini", {QStringLiteral("Windows name"), QStringLiteral("1 смутно"), date(9), std::nullopt});
+    expect("\xD1\xEE\xED.ini", {QStringLiteral("Windows name"), QStringLiteral("1 смутно"), date(9),
+                                QStringLiteral("text under a Windows name")});
 
     // Links: dangling, in a loop, to another record, to a device.
     link("dangling.ini", "gone/nowhere.ini");
@@ -319,13 +324,13 @@ void HostileJournal::initTestCase()
                 expected.size());
 }
 
-void HostileJournal::checkEveryRow(TMainForm &form, const char *order)
+void HostileJournal::checkEveryRow(MainWindow &form, const char *order)
 {
     const int rows = form.records()->rowCount();
-    QTest::keyClick(form.List, Qt::Key_Home);
+    QTest::keyClick(recordList(form), Qt::Key_Home);
     for (int row = 0; row < rows; ++row) {
-        QCOMPARE(form.List->currentIndex().row(), row);
-        const QString ini = form.records()->at(row).record.IniPath();
+        QCOMPARE(recordList(form)->currentIndex().row(), row);
+        const QString ini = form.records()->at(row).files.settingsPath().toString();
         const auto it = expected.find(ini);
         QVERIFY2(it != expected.end(), qPrintable(ini));
         if (it->second.text)
@@ -333,11 +338,11 @@ void HostileJournal::checkEveryRow(TMainForm &form, const char *order)
                      qPrintable(QStringLiteral("%1 order, %2: the pane shows '%3'")
                                     .arg(QLatin1String(order), ini, form.editorText().left(80))));
         if (row + 1 < rows)
-            QTest::keyClick(form.List, Qt::Key_Down);
+            QTest::keyClick(recordList(form), Qt::Key_Down);
     }
 }
 
-void HostileJournal::checkUnreadableDatesLast(const TMainForm &form)
+void HostileJournal::checkUnreadableDatesLast(const MainWindow &form)
 {
     const RecordModel *rows = form.records();
     int firstUnreadable = rows->rowCount();
@@ -345,7 +350,7 @@ void HostileJournal::checkUnreadableDatesLast(const TMainForm &form)
         if (!rows->dateReadable(row))
             firstUnreadable = std::min(firstUnreadable, row);
         else
-            QVERIFY2(row < firstUnreadable, qPrintable(rows->at(row).record.IniPath()));
+            QVERIFY2(row < firstUnreadable, qPrintable(rows->at(row).files.settingsPath().toString()));
     }
 }
 
@@ -354,30 +359,30 @@ void HostileJournal::browsesWithoutChangingAnything()
     using durability::Detail;
     const durability::Snapshot before = durability::snapshot(dir.path(), Detail::Everything);
 
-    durability::ModalAnswerer answerer;
+    ModalWatcher answerer;
     {
         // Loading the list sorts it by date: the "?" dates go last, silently.
-        TMainForm form(base);
+        MainWindow form(base);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(answerer.seen(), QStringList());
+        QCOMPARE(answerer.summaries(), QStringList());
         checkUnreadableDatesLast(form);
 
         std::map<QString, Expected> listed;
         for (int row = 0; row < form.records()->rowCount(); ++row) {
             const RecordModel::Row &r = form.records()->at(row);
-            QVERIFY2(!listed.count(r.record.IniPath()), qPrintable(r.record.IniPath()));
-            listed[r.record.IniPath()] = {r.title, r.perception, r.date, std::nullopt};
+            QVERIFY2(!listed.count(r.files.settingsPath().toString()), qPrintable(r.files.settingsPath().toString()));
+            listed[r.files.settingsPath().toString()] = {r.title, r.awareness, r.date, std::nullopt};
         }
         QStringList wrong;
         for (const auto &[ini, e] : expected) {
             const auto it = listed.find(ini);
             if (it == listed.end())
                 wrong << QStringLiteral("not listed: ") + ini;
-            else if (it->second.title != e.title || it->second.perception != e.perception
+            else if (it->second.title != e.title || it->second.awareness != e.awareness
                      || it->second.date != e.date)
                 wrong << QStringLiteral("%1 lists as '%2' / '%3' / '%4'")
-                             .arg(ini, it->second.title.left(40), it->second.perception, it->second.date);
+                             .arg(ini, it->second.title.left(40), it->second.awareness, it->second.date);
         }
         for (const auto &[ini, e] : listed) {
             if (!expected.count(ini))
@@ -388,22 +393,22 @@ void HostileJournal::browsesWithoutChangingAnything()
         checkEveryRow(form, "date");
         if (QTest::currentTestFailed())
             return;
-        form.ByTitleItem->trigger();
+        actionNamed(form, "byTitleAction")->trigger();
         checkEveryRow(form, "title");
         if (QTest::currentTestFailed())
             return;
-        form.ByPercItem->trigger();
+        actionNamed(form, "byAwarenessAction")->trigger();
         checkEveryRow(form, "awareness");
         if (QTest::currentTestFailed())
             return;
-        form.ByDateItem->trigger();
+        actionNamed(form, "byDateAction")->trigger();
         checkUnreadableDatesLast(form);
         checkEveryRow(form, "date");
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(form.records()->rowCount(), int(expected.size()));
-        QCOMPARE(answerer.seen(), QStringList());
-        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+        QCOMPARE(answerer.summaries(), QStringList());
+        QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
         QVERIFY(!form.isEditing());
     }
 
@@ -425,30 +430,30 @@ void HostileJournal::unreadableEntriesListWithoutFields()
 void HostileJournal::keepsWorking()
 {
     // Among all of that, a record's text is still edited and saved.
-    durability::ModalAnswerer answerer;
-    TMainForm form(base);
+    ModalWatcher answerer;
+    MainWindow form(base);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     const QString ini = data + QStringLiteral("45000,5123.ini");
     int row = -1;
     for (int i = 0; i < form.records()->rowCount(); ++i) {
-        if (form.records()->at(i).record.IniPath() == ini)
+        if (form.records()->at(i).files.settingsPath().toString() == ini)
             row = i;
     }
     QVERIFY(row >= 0);
-    form.List->setCurrentIndex(form.records()->index(row, 0));
-    form.EditItem->trigger();
+    recordList(form)->setCurrentIndex(form.records()->index(row, 0));
+    actionNamed(form, "editAction")->trigger();
     QVERIFY(form.isEditing());
     QCOMPARE(form.editorText(), QStringLiteral("comma stamp"));
-    form.Editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form.Editor, QStringLiteral(", still saved"));
-    form.EditItem->trigger();
+    textPane(form)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(textPane(form), QStringLiteral(", still saved"));
+    actionNamed(form, "editAction")->trigger();
     QVERIFY(!form.isEditing());
     QFile text(data + QStringLiteral("45000,5123.txt"));
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(text.readAll(), QByteArray("comma stamp, still saved"));
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
 
 void HostileJournal::cleanupTestCase()

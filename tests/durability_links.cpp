@@ -5,7 +5,7 @@
 
 #include "datetext.h"
 #include "durability_support.h"
-#include "mainform.h"
+#include "mainwindow.h"
 #include "stamp.h"
 #include "window_support.h"
 
@@ -49,7 +49,7 @@ struct Layout
 };
 
 // What a command does, typed by the user.
-using Command = std::function<void(TMainForm &, ModalWatcher &)>;
+using Command = std::function<void(MainWindow &, ModalWatcher &)>;
 
 void retype(const QString &text)
 {
@@ -57,7 +57,7 @@ void retype(const QString &text)
     typeText(text);
 }
 
-void editAndSave(TMainForm &, ModalWatcher &)
+void editAndSave(MainWindow &, ModalWatcher &)
 {
     pressKey(Qt::Key_F2);
     pressKey(Qt::Key_End, Qt::ControlModifier);
@@ -65,7 +65,7 @@ void editAndSave(TMainForm &, ModalWatcher &)
     pressKey(Qt::Key_F2);
 }
 
-void retitle(TMainForm &, ModalWatcher &watcher)
+void retitle(MainWindow &, ModalWatcher &watcher)
 {
     watcher.answer([](QWidget *) {
         retype(QStringLiteral("Changed"));
@@ -74,13 +74,13 @@ void retitle(TMainForm &, ModalWatcher &watcher)
     pressKey(Qt::Key_F4);
 }
 
-void deleteRecord(TMainForm &, ModalWatcher &watcher)
+void deleteRecord(MainWindow &, ModalWatcher &watcher)
 {
     watcher.answer(QMessageBox::Yes);
     pressKey(Qt::Key_F8);
 }
 
-void add(TMainForm &window, ModalWatcher &watcher)
+void add(MainWindow &window, ModalWatcher &watcher)
 {
     watcher.answer([](QWidget *) { pressKey(Qt::Key_Return); });
     pressKey(Qt::Key_F1);

@@ -3,9 +3,10 @@
 // folder synced after; and a process killed at any moment leaves every record
 // whole.
 
-#include "dreamrecord.h"
+#include "recordfiles.h"
 #include "filesystem.h"
-#include "journalstore.h"
+#include "listing.h"
+#include "recordtext.h"
 #include "profile.h"
 
 #include <QDir>
@@ -306,11 +307,11 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     const QString basePath = base.path() + u'/';
-    const QString data = journal::dataFolder(basePath);
+    const QString data = basePath + QStringLiteral("Data/");
     ASSERT_TRUE(QDir().mkpath(data));
 
     const QString texts[2] = {lines(u'A', 3000), lines(u'B', 4100)};
-    const QByteArray textBytes[2] = {journal::bytesFromText(texts[0]), journal::bytesFromText(texts[1])};
+    const QByteArray textBytes[2] = {store::bytesFromText(texts[0]), store::bytesFromText(texts[1])};
     const QString titles[2] = {QStringLiteral("Title A"),
                                QStringLiteral("A longer title, version B, with Кириллица")};
     const QByteArray settingsBytes[2] = {settingsWith(titles[0]), settingsWith(titles[1])};
@@ -388,8 +389,8 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
         }
 
         QSet<QString> listed;
-        for (const journal::ListedRecord &r : journal::listRecords(basePath))
-            listed << r.record.IniPath();
+        for (const store::ListedRecord &r : store::listRecords(data))
+            listed << r.files.settingsPath().toString();
         EXPECT_EQ(listed, expectedIni) << "after trial " << trials;
 
         // Stray temporary files may stay behind; they are counted and cleared

@@ -14,8 +14,8 @@
 class QWidget;
 
 // What the durability tests share: a record of everything in a folder that a
-// write, a rename or a removal would change, and an answerer for the modal
-// windows the main window opens.
+// write, a rename or a removal would change. The modal windows the main
+// window opens are answered by a ModalWatcher (modalwatcher.h).
 namespace durability {
 
 struct EntryState
@@ -46,40 +46,5 @@ Snapshot snapshot(const QString &folder, Detail detail);
 
 // One line per entry that differs, for the failure message.
 QStringList differences(const Snapshot &before, const Snapshot &after);
-
-// Answers the modal windows that open while it is armed, from a timer, so no
-// box can hang a test. Each window found is described in seen() and handed to
-// the next queued answer; one that finds no answer is described in
-// problems() and closed.
-class ModalAnswerer : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *modal)>;
-
-    ModalAnswerer();
-    ~ModalAnswerer() override;
-
-    void expect(Answer answer) { answers.push_back(std::move(answer)); }
-    // Message boxes: clicks the button with this standard role (QMessageBox::Yes, ::Ok).
-    void expectButton(int standardButton);
-
-    const QStringList &seen() const { return found; }
-    const QStringList &problems() const { return trouble; }
-    bool allAnswered() const { return answers.empty(); }
-    void clear();
-
-private:
-    void poll();
-
-    QTimer timer;
-    std::deque<Answer> answers;
-    QStringList found;
-    QStringList trouble;
-    QPointer<QWidget> answered;
-    int ticksOnCurrent = 0;
-};
-
-// "Class: text" for a message box, "Class: caption" for any other window.
-QString describe(const QWidget *modal);
 
 } // namespace durability

@@ -6,7 +6,7 @@
 // After the first full round it writes one byte to standard output, so the
 // parent kills it only once every file has been replaced at least once.
 
-#include "journalstore.h"
+#include "recordtext.h"
 #include "profile.h"
 
 #include <QFile>
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     for (unsigned round = 0;; ++round) {
         const unsigned version = round % 2;
         for (const QString &record : records) {
-            journal::writeText(folder + record + QLatin1String(".txt"), texts[version]);
+            store::writeText(folder + record + QLatin1String(".txt"), texts[version]);
             profile::writeField(folder + record + QLatin1String(".ini"), QStringLiteral("Title"),
                                 titles[version]);
         }

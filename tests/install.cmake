@@ -3,7 +3,7 @@
 # prefix, and the journal's place with the main window working on it.
 
 qt_add_executable(install_journal_test install_journal.cpp)
-target_link_libraries(install_journal_test PRIVATE window_support morvanta_app Qt6::Test)
+target_link_libraries(install_journal_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 target_compile_definitions(install_journal_test PRIVATE MORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_test(NAME install.journal COMMAND install_journal_test)
 set_tests_properties(install.journal PROPERTIES

@@ -6,9 +6,9 @@
 #include "window_support.h"
 
 #include "journalfolder.h"
-#include "mainform.h"
+#include "mainwindow.h"
 #include "programicon.h"
-#include "propform.h"
+#include "propertiesdialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,10 +266,10 @@ void InstallJournalTest::newJournal()
         QVERIFY(window);
         QStringList offered;
         watcher.answer([&offered](QWidget *modal) {
-            if (auto *form = qobject_cast<TPropForm *>(modal)) {
+            if (auto *form = qobject_cast<PropertiesDialog *>(modal)) {
                 (void)QTest::qWaitForWindowActive(form);
-                for (int i = 0; i < form->PercList->count(); ++i)
-                    offered << form->PercList->item(i)->text();
+                for (int i = 0; i < awarenessList(*form)->count(); ++i)
+                    offered << awarenessList(*form)->item(i)->text();
             }
             pressKey(Qt::Key_Return);
         });

@@ -14,7 +14,7 @@ foreach(dialog statistics recorddocument)
     target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test)
 endforeach()
 qt_add_executable(lookback_commands_test lookback_commands.cpp)
-target_link_libraries(lookback_commands_test PRIVATE durability_support morvanta_app Qt6::Test)
+target_link_libraries(lookback_commands_test PRIVATE modal_watcher morvanta_app Qt6::Test morvanta_build_options)
 
 foreach(test dialogs_statistics dialogs_recorddocument lookback_commands)
     add_test(NAME ${test} COMMAND run_in_locale $<TARGET_FILE:${test}_test>)

@@ -4,9 +4,10 @@
 
 #include "apperror.h"
 #include "datetext.h"
-#include "durability_support.h"
+#include "modalwatcher.h"
 #include "exportcommand.h"
-#include "journalstore.h"
+#include "journal.h"
+#include "recordtext.h"
 #include "printcommand.h"
 #include "statisticscommand.h"
 
@@ -32,11 +33,11 @@ QByteArray readAll(const QString &path)
 
 // Answers the save dialog with a name typed into it and, when kind is not
 // negative, the kind of file picked from its list as a user picks it.
-durability::ModalAnswerer::Answer saveAs(const QString &path, int kind = -1)
+ModalWatcher::Answer saveAs(const QString &path, int kind = -1)
 {
     return [path, kind](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY2(dialog, qPrintable(durability::describe(modal)));
+        QVERIFY2(dialog, modal->metaObject()->className());
         if (kind >= 0) {
             auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             QVERIFY(types);
@@ -80,7 +81,7 @@ private:
     std::optional<QTemporaryDir> dir;
     QString base;
     QString data;
-    std::vector<journal::ListedRecord> rows;
+    std::vector<store::ListedRecord> rows;
 };
 
 void LookBackCommands::init()
@@ -88,14 +89,14 @@ void LookBackCommands::init()
     dir.emplace();
     QVERIFY(dir->isValid());
     base = dir->path() + u'/';
-    data = journal::dataFolder(base);
+    data = journal::Journal(base).dataFolder().toString();
     QVERIFY(QDir().mkpath(data));
     rows.clear();
     for (int i = 0; i < 600; ++i) {
-        journal::ListedRecord row{journal::recordPaths(base, QString::number(45000 + i)),
+        store::ListedRecord row{journal::Journal(base).recordFiles(QString::number(45000 + i)),
                                   QStringLiteral("Сон %1").arg(i), QStringLiteral("3 - ясно"),
                                   QStringLiteral("%1.03.2024 7:00").arg(1 + i % 28)};
-        journal::writeText(row.record.TextPath(), QStringLiteral("Текст %1\nвторая строка").arg(i));
+        store::writeText(row.files.textPath().toString(), QStringLiteral("Текст %1\nвторая строка").arg(i));
         rows.push_back(row);
     }
 }
@@ -126,10 +127,10 @@ void LookBackCommands::exportWritesTheChosenKind()
     QFETCH(QString, written);
     QFETCH(QByteArray, begins);
 
-    durability::ModalAnswerer answerer;
-    answerer.expect(saveAs(base + typed, kind));
+    ModalWatcher answerer;
+    answerer.answer(saveAs(base + typed, kind));
     exportcommand::run(nullptr, rows, data);
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
     QVERIFY(answerer.allAnswered());
     const QByteArray bytes = readAll(base + written);
     QVERIFY(bytes.startsWith(begins));
@@ -139,8 +140,8 @@ void LookBackCommands::exportWritesTheChosenKind()
 
 void LookBackCommands::exportDeclinedWritesNothing()
 {
-    durability::ModalAnswerer answerer;
-    answerer.expect([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    ModalWatcher answerer;
+    answerer.answer([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     exportcommand::run(nullptr, rows, data);
     QVERIFY(answerer.allAnswered());
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -149,18 +150,18 @@ void LookBackCommands::exportDeclinedWritesNothing()
 void LookBackCommands::exportCancelledLeavesNothing()
 {
     const QString path = base + QStringLiteral("journal.html");
-    durability::ModalAnswerer answerer;
-    answerer.expect(saveAs(path));
+    ModalWatcher answerer;
+    answerer.answer(saveAs(path));
     // With no delay the progress dialog shows at once.
-    answerer.expect([](QWidget *modal) {
+    answerer.answer([](QWidget *modal) {
         auto *progress = qobject_cast<QProgressDialog *>(modal);
-        QVERIFY2(progress, qPrintable(durability::describe(modal)));
+        QVERIFY2(progress, modal->metaObject()->className());
         QCOMPARE(progress->objectName(), QStringLiteral("exportProgress"));
         QCOMPARE(progress->windowTitle(), QStringLiteral("Экспорт"));
         progress->cancel();
     });
     exportcommand::run(nullptr, rows, data, 0);
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
     QVERIFY(answerer.allAnswered());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -168,15 +169,15 @@ void LookBackCommands::exportCancelledLeavesNothing()
 
 void LookBackCommands::exportRefusesTheDataFolder()
 {
-    const QString path = rows[0].record.TextPath();
+    const QString path = rows[0].files.textPath().toString();
     const QByteArray text = readAll(path);
-    durability::ModalAnswerer answerer;
+    ModalWatcher answerer;
     // The record's own text file, named as it is: the dialog asks first
     // whether to replace it.
-    answerer.expect(saveAs(path, 1));
-    answerer.expect([](QWidget *modal) {
+    answerer.answer(saveAs(path, 1));
+    answerer.answer([](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY2(box, qPrintable(durability::describe(modal)));
+        QVERIFY2(box, modal->metaObject()->className());
         box->button(QMessageBox::Yes)->click();
     });
     try {
@@ -192,19 +193,19 @@ void LookBackCommands::exportRefusesTheDataFolder()
 void LookBackCommands::statisticsReadDatesAsTheListDoes()
 {
     const auto row = [](const QString &date, const QString &awareness) {
-        return journal::ListedRecord{{}, QStringLiteral("t"), awareness, date};
+        return store::ListedRecord{{}, QStringLiteral("t"), awareness, date};
     };
     // Russian settings: day first with dots; a time after a space; two-number
     // dates take the current year.
     const DateSettings settings = DateSettings::fromLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    const std::vector<journal::ListedRecord> list = {
+    const std::vector<store::ListedRecord> list = {
         row(QStringLiteral("31.12.2025 23:59"), QStringLiteral("1 - смутно")),
         row(QStringLiteral("01.01.2026"), QStringLiteral("1 - смутно")),
         row(QStringLiteral("2.1"), QStringLiteral("2 - ясно")),
         row(QStringLiteral("?"), QStringLiteral("?")),
         row(QStringLiteral("завтра"), QStringLiteral("2 - ясно")),
     };
-    const JournalStatistics s = statisticscommand::compute(list, settings, QDate(2026, 1, 3));
+    const JournalStatistics s = computeStatistics(list, settings, QDate(2026, 1, 3));
     QCOMPARE(s.total, 5);
     QCOMPARE(s.undated, 2);
     QCOMPARE(s.first, QDate(2025, 12, 31));
@@ -219,8 +220,8 @@ void LookBackCommands::pngSaved()
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const QString path = base + QStringLiteral("chart");
-    durability::ModalAnswerer answerer;
-    answerer.expect(saveAs(path));
+    ModalWatcher answerer;
+    answerer.answer(saveAs(path));
     statisticscommand::saveAsPng(nullptr, image, data);
     QVERIFY(answerer.allAnswered());
     QImage saved;
@@ -232,8 +233,8 @@ void LookBackCommands::pngSaved()
 void LookBackCommands::pngRefusedInTheDataFolder()
 {
     QImage image(4, 4, QImage::Format_RGB32);
-    durability::ModalAnswerer answerer;
-    answerer.expect(saveAs(data + QStringLiteral("45000.ini")));
+    ModalWatcher answerer;
+    answerer.answer(saveAs(data + QStringLiteral("45000.ini")));
     QVERIFY_THROWS_EXCEPTION(AppError, statisticscommand::saveAsPng(nullptr, image, data));
     QCOMPARE(QDir(data).entryList(QDir::Files).size(), 600);
 }
@@ -241,10 +242,10 @@ void LookBackCommands::pngRefusedInTheDataFolder()
 void LookBackCommands::printShowsThePreview()
 {
     int pages = 0;
-    durability::ModalAnswerer answerer;
-    answerer.expect([&pages](QWidget *modal) {
+    ModalWatcher answerer;
+    answerer.answer([&pages](QWidget *modal) {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
-        QVERIFY2(preview, qPrintable(durability::describe(modal)));
+        QVERIFY2(preview, modal->metaObject()->className());
         QCOMPARE(preview->windowTitle(), QStringLiteral("Печать"));
         auto *pane = preview->findChild<QPrintPreviewWidget *>();
         QVERIFY(pane);
@@ -253,7 +254,7 @@ void LookBackCommands::printShowsThePreview()
     });
     printcommand::run(nullptr, {QStringLiteral("Сон"), QStringLiteral("1.1.2026"), QStringLiteral("3"),
                                 QStringLiteral("Текст\nсна")});
-    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
     QCOMPARE(pages, 1);
 }
 

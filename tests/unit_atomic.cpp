@@ -4,7 +4,7 @@
 // replaced, never written through; new files are private whatever the umask.
 
 #include "apperror.h"
-#include "journalstore.h"
+#include "recordtext.h"
 #include "profile.h"
 #include "unit_support.h"
 
@@ -36,7 +36,7 @@ const Writer kText{
     "Text",
     "x.txt",
     "the old text\r\n",
-    [](const QString &path, const QString &content) { journal::writeText(path, content); },
+    [](const QString &path, const QString &content) { store::writeText(path, content); },
     [](const QString &) { return QStringLiteral("Stream write error"); },
     [](const QString &content) { return content.toUtf8(); },
 };
@@ -209,27 +209,28 @@ protected:
 
 TEST_P(Umask, NewFilesAndFoldersArePrivateAndRewritesKeepTheirMode)
 {
-    const QString base = dir.path() + u'/';
-    journal::makeDataFolder(base);
-    const QString data = journal::dataFolder(base);
+    const QString data = dir.path() + QStringLiteral("/Data/");
+    fs::makeFolder(dir.path() + QStringLiteral("/Data"));
     EXPECT_EQ(modeOf(data), 0700u);
 
-    const TDreamRecord record = journal::createRecord(base, 46000.5, u'.', QStringLiteral("t"), QStringLiteral("d"));
-    journal::writeText(record.TextPath(), QStringLiteral("a private dream"));
+    const QString ini = data + "46000.5.ini";
+    const QString txt = data + "46000.5.txt";
+    ASSERT_EQ(fs::createFileExclusively(ini, "[Dream]\r\nTitle=t\r\nDate=d\r\n"), fs::CreateResult::Created);
+    store::writeText(txt, QStringLiteral("a private dream"));
     profile::writeField(data + "other.ini", QStringLiteral("Title"), QStringLiteral("t"));
-    for (const QString &path : {record.IniPath(), record.TextPath(), data + "other.ini"})
+    for (const QString &path : {ini, txt, data + "other.ini"})
         EXPECT_EQ(modeOf(path), 0600u) << path.toStdString();
 
     // A mode the user gave a file stays through every rewrite.
     for (const mode_t mode : {0640u, 0604u, 0400u | 0200u}) {
-        ASSERT_EQ(::chmod(QFile::encodeName(record.TextPath()).constData(), mode), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(record.IniPath()).constData(), mode), 0);
-        journal::writeText(record.TextPath(), QStringLiteral("rewritten"));
-        profile::writeField(record.IniPath(), QStringLiteral("Title"), QString::number(mode, 8));
-        EXPECT_EQ(modeOf(record.TextPath()), mode);
-        EXPECT_EQ(modeOf(record.IniPath()), mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(txt).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), mode), 0);
+        store::writeText(txt, QStringLiteral("rewritten"));
+        profile::writeField(ini, QStringLiteral("Title"), QString::number(mode, 8));
+        EXPECT_EQ(modeOf(txt), mode);
+        EXPECT_EQ(modeOf(ini), mode);
     }
-    EXPECT_EQ(unit::readBytes(record.IniPath()), QByteArray("[Dream]\r\nTitle=600\r\nDate=d\r\n"));
+    EXPECT_EQ(unit::readBytes(ini), QByteArray("[Dream]\r\nTitle=600\r\nDate=d\r\n"));
 }
 
 TEST_P(Umask, AnExistingDataFolderKeepsItsMode)
@@ -237,7 +238,7 @@ TEST_P(Umask, AnExistingDataFolderKeepsItsMode)
     const QString base = dir.path() + u'/';
     unit::makeFolder(base + "Data");
     ASSERT_EQ(::chmod(QFile::encodeName(base + "Data").constData(), 0755), 0);
-    journal::makeDataFolder(base);
+    fs::makeFolder(base + "Data");
     EXPECT_EQ(modeOf(base + "Data"), 0755u);
 }
 

@@ -4,6 +4,7 @@
 // cancelled or failed export leaves no file and no temporary file behind.
 
 #include "apperror.h"
+#include "journal.h"
 #include "journalexport.h"
 #include "unit_support.h"
 
@@ -114,14 +115,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         base = dir.path() + u'/';
-        data = journal::dataFolder(base);
+        data = journal::Journal(base).dataFolder().toString();
         unit::makeFolder(data);
         for (const Fixture &f : kRecords) {
-            journal::ListedRecord r{journal::recordPaths(base, f.stamp), f.title, f.awareness, f.date};
+            store::ListedRecord r{journal::Journal(base).recordFiles(f.stamp), f.title, f.awareness, f.date};
             if (f.text == kFolder)
-                unit::makeFolder(r.record.TextPath());
+                unit::makeFolder(r.files.textPath().toString());
             else if (f.text != kNone)
-                unit::writeBytes(r.record.TextPath(), f.text);
+                unit::writeBytes(r.files.textPath().toString(), f.text);
             records.push_back(r);
         }
     }
@@ -129,7 +130,7 @@ protected:
     QTemporaryDir dir;
     QString base;
     QString data;
-    std::vector<journal::ListedRecord> records;
+    std::vector<store::ListedRecord> records;
 };
 
 TEST_F(Export, PlainTextBytes)
@@ -165,9 +166,9 @@ TEST_F(Export, FollowsTheGivenOrder)
 
 // A journal large enough to be exported in several parts: the records of the
 // fixture, over and over.
-std::vector<journal::ListedRecord> repeated(const std::vector<journal::ListedRecord> &records, int times)
+std::vector<store::ListedRecord> repeated(const std::vector<store::ListedRecord> &records, int times)
 {
-    std::vector<journal::ListedRecord> out;
+    std::vector<store::ListedRecord> out;
     for (int i = 0; i < times; ++i)
         out.insert(out.end(), records.begin(), records.end());
     return out;
@@ -296,9 +297,9 @@ TEST_F(Export, FolderMissing)
 TEST_F(Export, NeverIntoTheDataFolder)
 {
     unit::makeSymlink(data, base + QStringLiteral("link"));
-    const QByteArray text = unit::readBytes(records[0].record.TextPath());
+    const QByteArray text = unit::readBytes(records[0].files.textPath().toString());
     const QStringList dataBefore = unit::entryNames(data);
-    for (const QString &path : {records[0].record.TextPath(), data + QStringLiteral("journal.ini"),
+    for (const QString &path : {records[0].files.textPath().toString(), data + QStringLiteral("journal.ini"),
                                 base + QStringLiteral("link/journal.html"), data + QStringLiteral("../Data/x.txt")}) {
         try {
             journalexport::exportRecords(path, Format::Html, records, data, {});
@@ -308,7 +309,7 @@ TEST_F(Export, NeverIntoTheDataFolder)
                 << e.message().toStdString();
         }
     }
-    EXPECT_EQ(unit::readBytes(records[0].record.TextPath()), text);
+    EXPECT_EQ(unit::readBytes(records[0].files.textPath().toString()), text);
     EXPECT_EQ(unit::entryNames(data), dataBefore);
 }
 
@@ -331,11 +332,11 @@ class ExportDecoding : public Export, public ::testing::WithParamInterface<Bytes
 
 TEST_P(ExportDecoding, AsTheWindowReadsIt)
 {
-    unit::writeBytes(records[0].record.TextPath(), GetParam().text);
+    unit::writeBytes(records[0].files.textPath().toString(), GetParam().text);
     const QString path = base + QStringLiteral("one.txt");
     ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, std::span(records).first(1), data, {}));
 
-    QByteArray shown = journal::textFromBytes(GetParam().text).toUtf8().replace('\n', "\r\n");
+    QByteArray shown = store::textFromBytes(GetParam().text).toUtf8().replace('\n', "\r\n");
     if (!shown.isEmpty() && !shown.endsWith("\r\n"))
         shown += "\r\n";
     const QByteArray header = "<b>\"Сон\" & 'ёж'</b>\r\nДата: 01.02.2024 3:04\r\nОсознание: 5 - Полный контроль\r\n\r\n";

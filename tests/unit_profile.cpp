@@ -216,16 +216,6 @@ TEST_P(ProfileRead, ReadsTheValue)
     EXPECT_EQ(profile::readField(path(), row.key), row.expected);
 }
 
-QByteArray utf16le(const QString &text)
-{
-    QByteArray out("\xFF\xFE");
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileRead,
     ::testing::Values(
@@ -259,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"MixedFileUtf8Key", "[Dream]\r\nTitle=Сон\r\nDate=\xE4\xE0\r\n", "Title", "Сон"},
         ReadRow{"MixedFile1251Key", "[Dream]\r\nTitle=Сон\r\nDate=\xE4\xE0\r\n", "Date", "да"},
         ReadRow{"Utf8ByteOrderMark", "\xEF\xBB\xBF[Dream]\r\nTitle=Сон\r\n", "Title", "Сон"},
-        ReadRow{"Utf16LittleEndian", utf16le("[Dream]\r\nTitle=Сон 😴\r\n"), "Title", "Сон 😴"}),
+        ReadRow{"Utf16LittleEndian", unit::utf16le("[Dream]\r\nTitle=Сон 😴\r\n"), "Title", "Сон 😴"}),
     rowName<ReadRow>);
 
 TEST_F(ProfileTest, MissingFileReadsAsQuestionMark)

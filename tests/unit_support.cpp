@@ -98,6 +98,16 @@ void makeSparseFile(const QString &path, qint64 size)
         fail("cannot size file", path);
 }
 
+QByteArray utf16le(const QString &text)
+{
+    QByteArray out("\xFF\xFE");
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
 QStringList entryNames(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System

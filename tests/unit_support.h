@@ -24,6 +24,9 @@ void makeSymlink(const QString &target, const QString &link);
 // Makes a sparse file of the given size, so a huge file costs no disk.
 void makeSparseFile(const QString &path, qint64 size);
 
+// The text in UTF-16, little-endian, after its byte order mark.
+QByteArray utf16le(const QString &text);
+
 // Every name in a folder, hidden ones included, sorted.
 QStringList entryNames(const QString &folder);
 

@@ -4,13 +4,13 @@
 
 add_library(window_support STATIC window_support.h window_support.cpp)
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(window_support PUBLIC morvanta_app Qt6::Test)
+target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 
-foreach(area startup orders text locale)
+foreach(area startup orders text locale lookback)
     qt_add_executable(window_${area}_test window_${area}.cpp)
-    target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test)
+    target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 endforeach()
-foreach(area startup orders text)
+foreach(area startup orders text lookback)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"
@@ -23,6 +23,7 @@ endforeach()
 # The locale suite also runs where the C library writes a comma (German,
 # French), a two-byte Arabic decimal sign (Pashto), and where only the
 # numbers are German.
+if(UNIX)
 function(add_locale_run area name)
     add_test(NAME window_${area}.${name} COMMAND run_in_locale $<TARGET_FILE:window_${area}_test>)
     set_tests_properties(window_${area}.${name} PROPERTIES
@@ -30,8 +31,10 @@ function(add_locale_run area name)
         TIMEOUT 180)
 endfunction()
 add_locale_run(orders ru_RU LC_ALL=ru_RU.UTF-8)
+add_locale_run(lookback ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale de_DE LC_ALL=de_DE.UTF-8)
 add_locale_run(locale fr_FR LC_ALL=fr_FR.UTF-8)
 add_locale_run(locale ps_AF LC_ALL=ps_AF.UTF-8)
 add_locale_run(locale en_US_with_German_numbers LANG=en_US.UTF-8 LC_NUMERIC=de_DE.UTF-8)
+endif()

@@ -5,8 +5,8 @@
 // window.cmake), each with the C library's locale built by run_in_locale.
 
 #include "datetext.h"
-#include "mainform.h"
-#include "propform.h"
+#include "mainwindow.h"
+#include "propertiesdialog.h"
 #include "stamp.h"
 #include "window_support.h"
 
@@ -104,9 +104,9 @@ void writeMixedJournal(const ProgramFolder &folder)
 }
 
 // The titles whose date cells are marked as unreadable, top to bottom.
-QStringList markedTitles(const TMainForm &w)
+QStringList markedTitles(const MainWindow &w)
 {
-    const QAbstractItemModel *model = w.List->model();
+    const QAbstractItemModel *model = recordList(w)->model();
     const QString hint = unreadableDateHint(userSettings());
     QStringList titles;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -197,7 +197,7 @@ void TestWindowLocale::mixedJournalOpensInDateOrder()
         QCOMPARE(watcher->seen().size(), 0);
 
         // Ctrl+F3 after another order gives the same order again.
-        w->List->setFocus();
+        recordList(*w)->setFocus();
         pressKey(Qt::Key_F1, Qt::ControlModifier);
         QCOMPARE(columnTexts(*w, 0).first(), QStringLiteral("American"));
         pressKey(Qt::Key_F3, Qt::ControlModifier);
@@ -234,13 +234,13 @@ void TestWindowLocale::newRecordWithATypedDate()
         bool hintAfterRussianForm = true;
     } seen;
     watcher->answer([&](QWidget *modal) {
-        auto *form = qobject_cast<TPropForm *>(modal);
+        auto *form = qobject_cast<PropertiesDialog *>(modal);
         if (!form) {
             modal->close();
             return;
         }
-        auto *hintLabel = form->findChild<QLabel *>(QStringLiteral("DateHint"));
-        auto *dateEdit = form->findChild<QLineEdit *>(QStringLiteral("DateEdit"));
+        auto *hintLabel = form->findChild<QLabel *>(QStringLiteral("dateHint"));
+        auto *dateEdit = form->findChild<QLineEdit *>(QStringLiteral("dateEdit"));
         if (!hintLabel || !dateEdit) {
             modal->close();
             return;
@@ -314,8 +314,8 @@ void TestWindowLocale::newRecordWithATypedDate()
     const QString ownDate = dateTimeText(moment::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);
     bool hintShown = true;
     watcher->answer([&](QWidget *modal) {
-        auto *form = qobject_cast<TPropForm *>(modal);
-        auto *dateEdit = form ? form->findChild<QLineEdit *>(QStringLiteral("DateEdit")) : nullptr;
+        auto *form = qobject_cast<PropertiesDialog *>(modal);
+        auto *dateEdit = form ? form->findChild<QLineEdit *>(QStringLiteral("dateEdit")) : nullptr;
         if (!dateEdit) {
             modal->close();
             return;
@@ -323,7 +323,7 @@ void TestWindowLocale::newRecordWithATypedDate()
         dateEdit->setFocus();
         dateEdit->selectAll();
         typeText(ownDate);
-        hintShown = form->findChild<QLabel *>(QStringLiteral("DateHint"))->isVisible();
+        hintShown = form->findChild<QLabel *>(QStringLiteral("dateHint"))->isVisible();
         pressKey(Qt::Key_Return);
     });
     pressKey(Qt::Key_F4);

@@ -4,8 +4,9 @@
 // and under a Russian one.
 
 #include "datetext.h"
-#include "mainform.h"
-#include "propform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
+#include "propertiesdialog.h"
 #include "window_support.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ struct Dream
 {
     const char *stamp;
     QString title;
-    QString perception;
+    QString awareness;
     QString date;
 };
 
@@ -55,7 +56,7 @@ QByteArray textOf(const QString &title)
 void writeDreams(const ProgramFolder &folder)
 {
     for (const Dream &d : kDreams)
-        folder.writeRecord(QString::fromLatin1(d.stamp), settingsFile(d.title, d.perception, d.date), textOf(d.title));
+        folder.writeRecord(QString::fromLatin1(d.stamp), settingsFile(d.title, d.awareness, d.date), textOf(d.title));
 }
 
 const Dream *dreamTitled(const QString &title)
@@ -69,14 +70,14 @@ const Dream *dreamTitled(const QString &title)
 
 enum Way { ByMenu, ByKeyInList, ByKeyInPane, ByHeader };
 
-QAction *orderItem(const TMainForm &w, int order)
+QAction *orderItem(const MainWindow &w, int order)
 {
-    QAction *const items[] = {w.ByTitleItem, w.ByPercItem, w.ByDateItem};
+    QAction *const items[] = {actionNamed(w, "byTitleAction"), actionNamed(w, "byAwarenessAction"), actionNamed(w, "byDateAction")};
     return items[order];
 }
 
 // Chooses the order (0 title, 1 awareness, 2 date) as the user would.
-bool pickOrder(TMainForm &w, int order, Way way)
+bool pickOrder(MainWindow &w, int order, Way way)
 {
     switch (way) {
     case ByMenu:
@@ -86,7 +87,7 @@ bool pickOrder(TMainForm &w, int order, Way way)
         // The keys act only while the window is active.
         if (!QTest::qWaitForWindowActive(&w))
             return false;
-        QWidget *focus = way == ByKeyInList ? static_cast<QWidget *>(w.List) : w.Editor;
+        QWidget *focus = way == ByKeyInList ? static_cast<QWidget *>(recordList(w)) : textPane(w);
         focus->setFocus();
         if (QApplication::focusWidget() != focus)
             return false;
@@ -101,10 +102,10 @@ bool pickOrder(TMainForm &w, int order, Way way)
     return false;
 }
 
-QString checkedItems(const TMainForm &w)
+QString checkedItems(const MainWindow &w)
 {
     QStringList names;
-    for (const QAction *a : {w.ByTitleItem, w.ByPercItem, w.ByDateItem}) {
+    for (const QAction *a : {actionNamed(w, "byTitleAction"), actionNamed(w, "byAwarenessAction"), actionNamed(w, "byDateAction")}) {
         if (a->isChecked())
             names << a->text();
     }
@@ -189,7 +190,7 @@ void TestWindowOrders::chooseOrder()
     // The date order is the one at start: leave it first so that choosing it
     // has something to do.
     if (order == 2) {
-        w->ByTitleItem->trigger();
+        actionNamed(*w, "byTitleAction")->trigger();
         QCOMPARE(columnTexts(*w, 0), kByTitle);
     }
 
@@ -200,7 +201,7 @@ void TestWindowOrders::chooseOrder()
     for (int row = 0; row < titles.size(); ++row) {
         const Dream *d = dreamTitled(titles.at(row));
         QVERIFY(d);
-        QCOMPARE(columnTexts(*w, 1).at(row), d->perception);
+        QCOMPARE(columnTexts(*w, 1).at(row), d->awareness);
         QCOMPARE(columnTexts(*w, 2).at(row), d->date);
     }
     QCOMPARE(checkedItems(*w), orderItem(*w, order)->text());
@@ -230,8 +231,8 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     clickRow(*w, last);
     QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
     watcher->answer([](QWidget *modal) {
-        if (auto *form = qobject_cast<TPropForm *>(modal)) {
-            form->DateEdit->setText(QStringLiteral("2030-01-01"));
+        if (auto *form = qobject_cast<PropertiesDialog *>(modal)) {
+            dateEdit(*form)->setText(QStringLiteral("2030-01-01"));
             form->accept();
         } else {
             modal->close();
@@ -239,7 +240,7 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     });
     pressKey(Qt::Key_F4);
     QCOMPARE(watcher->seen().size(), 1);
-    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("TPropForm"));
+    QCOMPARE(watcher->seen().constFirst().className, QStringLiteral("PropertiesDialog"));
     // A window manager gives the activation back to the main window when
     // the dialog closes; the offscreen platform leaves that to the caller.
     w->activateWindow();
@@ -273,7 +274,7 @@ void TestWindowOrders::focusedRecordKeepsFocus()
     auto w = openWindow(folder);
     QVERIFY(w);
     if (order == 2)
-        w->ByTitleItem->trigger();
+        actionNamed(*w, "byTitleAction")->trigger();
 
     // banana moves to another row whichever order is chosen.
     const QString title = QStringLiteral("banana");
@@ -328,14 +329,14 @@ void TestWindowOrders::unreadableDate()
     const QStringList unreadable = atStart.sliced(kByDate.size());
     QCOMPARE(QSet<QString>(unreadable.cbegin(), unreadable.cend()),
              (QSet<QString>{QStringLiteral("Ничто"), QStringLiteral("Пустота")}));
-    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 7"));
-    QCOMPARE(w->List->currentIndex().row(), 0);
+    QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 7"));
+    QCOMPARE(recordList(*w)->currentIndex().row(), 0);
     QCOMPARE(currentTitle(*w), kByDate.first());
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
 
     // Their date cells show the text as written, set apart, and say what
     // would be read.
-    const QAbstractItemModel *model = w->List->model();
+    const QAbstractItemModel *model = recordList(*w)->model();
     const QStringList dates = columnTexts(*w, 2);
     const QString hint = unreadableDateHint(DateSettings::fromSystem());
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -345,7 +346,7 @@ void TestWindowOrders::unreadableDate()
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), unreadable ? hint : QString());
         if (unreadable)
             QCOMPARE(qvariant_cast<QBrush>(cell.data(Qt::ForegroundRole)).color(),
-                     w->List->palette().color(QPalette::Disabled, QPalette::Text));
+                     recordList(*w)->palette().color(QPalette::Disabled, QPalette::Text));
         else
             QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
         // The title cells stay as they were.
@@ -362,9 +363,9 @@ void TestWindowOrders::unreadableDate()
     }
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
 
-    // A new record (two sorts) goes first, the unread ones stay last.
+    // A new record goes first, the unread ones stay last.
     watcher->answer([](QWidget *modal) {
-        QVERIFY(qobject_cast<TPropForm *>(modal));
+        QVERIFY(qobject_cast<PropertiesDialog *>(modal));
         modal->close();
     });
     pressKey(Qt::Key_F1);
@@ -385,7 +386,7 @@ void TestWindowOrders::unreadableDateAlone()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(columnTexts(*w, 2), QStringList{QStringLiteral("?")});
-    QVERIFY(qvariant_cast<QFont>(w->List->model()->index(0, 2).data(Qt::FontRole)).italic());
+    QVERIFY(qvariant_cast<QFont>(recordList(*w)->model()->index(0, 2).data(Qt::FontRole)).italic());
     QVERIFY(pickOrder(*w, 0, ByKeyInList));
     QVERIFY(pickOrder(*w, 2, ByKeyInList));
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));

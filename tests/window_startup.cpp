@@ -2,7 +2,8 @@
 // status bar and its hints, and the two keys that leave the journal.
 
 #include "datetext.h"
-#include "mainform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
 #include "window_support.h"
 
 #include <QAbstractButton>
@@ -25,43 +26,22 @@ using namespace windowtest;
 
 namespace {
 
-// Every item of the menu by its name, so the table below can name them.
-QAction *item(const TMainForm &w, const QString &name)
+// The menu bar's items, or a menu's, top to bottom, separators included.
+QList<QAction *> itemsOf(const MainWindow &w, const QString &menu)
 {
-    const std::map<QString, QAction *> items = {
-        {QStringLiteral("FileItem"), w.FileItem->menuAction()},
-        {QStringLiteral("NewItem"), w.NewItem},
-        {QStringLiteral("EditItem"), w.EditItem},
-        {QStringLiteral("PropItem"), w.PropItem},
-        {QStringLiteral("N3"), w.N3},
-        {QStringLiteral("DelItem"), w.DelItem},
-        {QStringLiteral("N1"), w.N1},
-        {QStringLiteral("N6"), w.N6},
-        {QStringLiteral("N7"), w.N7},
-        {QStringLiteral("ExitItem"), w.ExitItem},
-        {QStringLiteral("N2"), w.N2->menuAction()},
-        {QStringLiteral("ByTitleItem"), w.ByTitleItem},
-        {QStringLiteral("ByPercItem"), w.ByPercItem},
-        {QStringLiteral("ByDateItem"), w.ByDateItem},
-        {QStringLiteral("N4"), w.N4->menuAction()},
-        {QStringLiteral("N5"), w.N5},
-    };
-    const auto found = items.find(name);
-    return found == items.end() ? nullptr : found->second;
-}
-
-QList<QAction *> itemsOf(const TMainForm &w, const QString &menu)
-{
-    if (menu == u"MainMenu")
+    if (menu.isEmpty())
         return w.menuBar()->actions();
-    const QAction *title = item(w, menu);
-    return title && title->menu() ? title->menu()->actions() : QList<QAction *>();
+    return menuNamed(w, qPrintable(menu))->actions();
 }
 
-QList<QAction *> allItems(const TMainForm &w)
+QList<QAction *> allItems(const MainWindow &w)
 {
-    return {w.NewItem, w.EditItem,    w.PropItem,   w.N3,         w.DelItem, w.N6,
-            w.ExitItem, w.ByTitleItem, w.ByPercItem, w.ByDateItem, w.N5};
+    QList<QAction *> items;
+    for (const char *name : {"addRecordAction", "editAction", "propertiesAction", "copyAction", "deleteAction",
+                             "hideAction", "exitAction", "byTitleAction", "byAwarenessAction", "byDateAction",
+                             "aboutAction"})
+        items << actionNamed(w, name);
+    return items;
 }
 
 void writeTwoRecords(const ProgramFolder &folder)
@@ -154,33 +134,33 @@ void TestWindowStartup::emptyJournal()
         | QFile::WriteUser | QFile::ExeUser;
     QCOMPARE(QFileInfo(folder.dataPath()).permissions(), hasDataFolder ? before : owner);
     QCOMPARE(folder.dataFiles(), QStringList());
-    QCOMPARE(w->List->model()->rowCount(), 0);
-    QVERIFY(!w->List->currentIndex().isValid());
+    QCOMPARE(recordList(*w)->model()->rowCount(), 0);
+    QVERIFY(!recordList(*w)->currentIndex().isValid());
 
     QCOMPARE(w->editorText(), QString());
-    QVERIFY(w->Editor->isReadOnly());
+    QVERIFY(textPane(*w)->isReadOnly());
     const QPalette app = QApplication::palette();
     QVERIFY(app.color(QPalette::Base) != app.color(QPalette::Button));
-    QCOMPARE(w->Editor->palette().color(QPalette::Base), app.color(QPalette::Button));
-    QCOMPARE(w->List->palette().color(QPalette::Base), app.color(QPalette::Base));
+    QCOMPARE(textPane(*w)->palette().color(QPalette::Base), app.color(QPalette::Button));
+    QCOMPARE(recordList(*w)->palette().color(QPalette::Base), app.color(QPalette::Base));
 
-    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 0"));
-    QVERIFY(w->CountPanel->isVisible());
-    QCOMPARE(w->Bar->currentMessage(), QString());
+    QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 0"));
+    QVERIFY(recordCountLabel(*w)->isVisible());
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
 
-    QVERIFY(!w->DelItem->isEnabled());
-    QVERIFY(!w->PropItem->isEnabled());
-    QVERIFY(!w->EditItem->isEnabled());
-    for (QAction *other : {w->NewItem, w->N3, w->N6, w->ExitItem, w->ByTitleItem, w->ByPercItem, w->ByDateItem, w->N5})
+    QVERIFY(!actionNamed(*w, "deleteAction")->isEnabled());
+    QVERIFY(!actionNamed(*w, "propertiesAction")->isEnabled());
+    QVERIFY(!actionNamed(*w, "editAction")->isEnabled());
+    for (QAction *other : {actionNamed(*w, "addRecordAction"), actionNamed(*w, "copyAction"), actionNamed(*w, "hideAction"), actionNamed(*w, "exitAction"), actionNamed(*w, "byTitleAction"), actionNamed(*w, "byAwarenessAction"), actionNamed(*w, "byDateAction"), actionNamed(*w, "aboutAction")})
         QVERIFY2(other->isEnabled(), qPrintable(other->text()));
-    QVERIFY(w->ByDateItem->isChecked());
+    QVERIFY(actionNamed(*w, "byDateAction")->isChecked());
 
     // The keys of the disabled items do nothing at all.
     for (const int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F8})
         pressKey(key);
     QVERIFY(!w->isEditing());
-    QVERIFY(w->Editor->isReadOnly());
-    QCOMPARE(w->List->model()->rowCount(), 0);
+    QVERIFY(textPane(*w)->isReadOnly());
+    QCOMPARE(recordList(*w)->model()->rowCount(), 0);
     QCOMPARE(watcher->seen().size(), 0);
     QCOMPARE(folder.dataFiles(), QStringList());
 }
@@ -193,26 +173,26 @@ void TestWindowStartup::journalWithRecords()
     QVERIFY(w);
 
     QCOMPARE(w->windowTitle(), QStringLiteral("Morvanta"));
-    QCOMPARE(w->List->model()->rowCount(), 2);
+    QCOMPARE(recordList(*w)->model()->rowCount(), 2);
     // Newest first, the first row focused, selected and shown.
     QCOMPARE(currentTitle(*w), QStringLiteral("Река"));
-    QCOMPARE(w->List->currentIndex().row(), 0);
+    QCOMPARE(recordList(*w)->currentIndex().row(), 0);
     QCOMPARE(selectedTitles(*w), QStringList{QStringLiteral("Река")});
-    QCOMPARE(QApplication::focusWidget(), w->List);
+    QCOMPARE(QApplication::focusWidget(), recordList(*w));
     QCOMPARE(w->editorText(), QStringLiteral("Я плыл по реке.\nВода была тёплой."));
-    QCOMPARE(w->TextPanel->text(), QStringLiteral(" Символов в тексте: 34"));
-    QCOMPARE(w->CountPanel->text(), QStringLiteral("Всего записей: 2"));
-    QVERIFY(w->CountPanel->isVisible());
-    QVERIFY(w->TextPanel->isVisible());
+    QCOMPARE(characterCountLabel(*w)->text(), QStringLiteral(" Символов в тексте: 34"));
+    QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 2"));
+    QVERIFY(recordCountLabel(*w)->isVisible());
+    QVERIFY(characterCountLabel(*w)->isVisible());
 
     QVERIFY(!w->isEditing());
-    QVERIFY(w->Editor->isReadOnly());
-    QCOMPARE(w->Editor->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    QVERIFY(textPane(*w)->isReadOnly());
+    QCOMPARE(textPane(*w)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
     for (QAction *a : allItems(*w))
         QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    QVERIFY(w->ByDateItem->isChecked());
-    QVERIFY(!w->ByTitleItem->isChecked());
-    QVERIFY(!w->ByPercItem->isChecked());
+    QVERIFY(actionNamed(*w, "byDateAction")->isChecked());
+    QVERIFY(!actionNamed(*w, "byTitleAction")->isChecked());
+    QVERIFY(!actionNamed(*w, "byAwarenessAction")->isChecked());
 
     // Looking is not changing: start-up writes nothing.
     QCOMPARE(folder.dataFiles(), (QStringList{QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
@@ -238,7 +218,7 @@ void TestWindowStartup::oldTemporaryFilesGoAtStart()
 
     auto w = openWindow(folder);
     QVERIFY(w);
-    QCOMPARE(w->List->model()->rowCount(), 2);
+    QCOMPARE(recordList(*w)->model()->rowCount(), 2);
     QCOMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
                                               QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
 }
@@ -311,34 +291,39 @@ void TestWindowStartup::menuItems_data()
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<QString>("hint");
 
-    const auto row = [](const char *name, const char *menu, int position, const QString &caption,
+    // A menu's own row names the menu and leaves "menu" empty (the menu
+    // bar); a separator's row has no name and the caption "-".
+    const auto row = [](const char *label, const char *name, const char *menu, int position, const QString &caption,
                         const QKeySequence &key, const QString &hint) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(menu) << position << caption
-                            << key << hint;
+        QTest::newRow(label) << QString::fromLatin1(name) << QString::fromLatin1(menu) << position << caption << key
+                             << hint;
     };
     const QKeySequence none;
-    row("FileItem", "MainMenu", 0, QStringLiteral("Запись"), none, QString());
-    row("NewItem", "FileItem", 0, QStringLiteral("Добавить"), Qt::Key_F1, QStringLiteral("Добавить новую запись"));
-    row("EditItem", "FileItem", 1, QStringLiteral("Править/Сохранить"), Qt::Key_F2,
+    row("record menu", "recordMenu", "", 0, QStringLiteral("Запись"), none, QString());
+    row("add", "addRecordAction", "recordMenu", 0, QStringLiteral("Добавить"), Qt::Key_F1,
+        QStringLiteral("Добавить новую запись"));
+    row("edit", "editAction", "recordMenu", 1, QStringLiteral("Править/Сохранить"), Qt::Key_F2,
         QStringLiteral("Переключить режим промотр/редактирование"));
-    row("PropItem", "FileItem", 2, QStringLiteral("Свойства"), Qt::Key_F4,
+    row("properties", "propertiesAction", "recordMenu", 2, QStringLiteral("Свойства"), Qt::Key_F4,
         QStringLiteral("Вызвать окно изменения свойств записи"));
-    row("N3", "FileItem", 3, QStringLiteral("Копировать"), Qt::Key_F5,
+    row("copy", "copyAction", "recordMenu", 3, QStringLiteral("Копировать"), Qt::Key_F5,
         QStringLiteral("Скопировать текст записи в буфер обмена"));
-    row("DelItem", "FileItem", 4, QStringLiteral("Удалить"), Qt::Key_F8, QStringLiteral("Удалить активную запись"));
-    row("N1", "FileItem", 5, QStringLiteral("-"), none, QString());
-    row("N6", "FileItem", 6, QStringLiteral("Шухер!"), Qt::Key_Escape, QStringLiteral("Свернуться от посторонних глаз"));
-    row("N7", "FileItem", 7, QStringLiteral("-"), none, QString());
-    row("ExitItem", "FileItem", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
-    row("N2", "MainMenu", 1, QStringLiteral("Упорядочить"), none, QString());
-    row("ByTitleItem", "N2", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+    row("delete", "deleteAction", "recordMenu", 4, QStringLiteral("Удалить"), Qt::Key_F8,
+        QStringLiteral("Удалить активную запись"));
+    row("first separator", "", "recordMenu", 5, QStringLiteral("-"), none, QString());
+    row("hide", "hideAction", "recordMenu", 6, QStringLiteral("Шухер!"), Qt::Key_Escape,
+        QStringLiteral("Свернуться от посторонних глаз"));
+    row("second separator", "", "recordMenu", 7, QStringLiteral("-"), none, QString());
+    row("exit", "exitAction", "recordMenu", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
+    row("order menu", "orderMenu", "", 1, QStringLiteral("Упорядочить"), none, QString());
+    row("by title", "byTitleAction", "orderMenu", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
         QStringLiteral("Упорядочить список записей по названию"));
-    row("ByPercItem", "N2", 1, QStringLiteral("По осознанности"), QKeySequence(Qt::CTRL | Qt::Key_F2),
-        QStringLiteral("Упорядочить список записей по осознанности"));
-    row("ByDateItem", "N2", 2, QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+    row("by awareness", "byAwarenessAction", "orderMenu", 1, QStringLiteral("По осознанности"),
+        QKeySequence(Qt::CTRL | Qt::Key_F2), QStringLiteral("Упорядочить список записей по осознанности"));
+    row("by date", "byDateAction", "orderMenu", 2, QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
         QStringLiteral("Упорядочить список записей по дате"));
-    row("N4", "MainMenu", 2, QStringLiteral("Справка"), none, QString());
-    row("N5", "N4", 0, QStringLiteral("О программе"), none,
+    row("help menu", "helpMenu", "", 2, QStringLiteral("Справка"), none, QString());
+    row("about", "aboutAction", "helpMenu", 0, QStringLiteral("О программе"), none,
         QStringLiteral("Показать информацию о версиии программы и разработчике"));
 }
 
@@ -355,20 +340,22 @@ void TestWindowStartup::menuItems()
     auto w = openWindow(folder);
     QVERIFY(w);
 
-    QAction *a = item(*w, name);
-    QVERIFY(a);
     const QList<QAction *> items = itemsOf(*w, menu);
     QVERIFY(position < items.size());
-    QCOMPARE(items.at(position), a);
+    QAction *a = items.at(position);
     if (caption == u"-") {
         QVERIFY(a->isSeparator());
         return;
     }
+    if (menu.isEmpty())
+        QCOMPARE(a, menuNamed(*w, qPrintable(name))->menuAction());
+    else
+        QCOMPARE(a, actionNamed(*w, qPrintable(name)));
     QVERIFY(!a->isSeparator());
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcuts(), key.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{key});
     QCOMPARE(a->statusTip(), hint);
-    QCOMPARE(a->isCheckable(), name.startsWith(u"By"));
+    QCOMPARE(a->isCheckable(), name.startsWith(u"by"));
 }
 
 void TestWindowStartup::menusHoldNothingElse()
@@ -376,10 +363,10 @@ void TestWindowStartup::menusHoldNothingElse()
     ProgramFolder folder;
     auto w = openWindow(folder);
     QVERIFY(w);
-    QCOMPARE(itemsOf(*w, QStringLiteral("MainMenu")).size(), 3);
-    QCOMPARE(itemsOf(*w, QStringLiteral("FileItem")).size(), 9);
-    QCOMPARE(itemsOf(*w, QStringLiteral("N2")).size(), 3);
-    QCOMPARE(itemsOf(*w, QStringLiteral("N4")).size(), 1);
+    QCOMPARE(itemsOf(*w, QString()).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 9);
+    QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
 }
 
 void TestWindowStartup::keysAreDistinct()
@@ -414,25 +401,25 @@ void TestWindowStartup::hintCoversPanels()
     writeTwoRecords(folder);
     auto w = openWindow(folder);
     QVERIFY(w);
-    const QString count = w->CountPanel->text();
-    const QString chars = w->TextPanel->text();
+    const QString count = recordCountLabel(*w)->text();
+    const QString chars = characterCountLabel(*w)->text();
     QVERIFY(!count.isEmpty());
     QVERIFY(!chars.isEmpty());
 
     const QString hint = QStringLiteral("Вызвать окно изменения свойств записи");
-    QMenu *menu = w->FileItem;
+    QMenu *menu = menuNamed(*w, "recordMenu");
     if (fromMenu) {
         QMenuBar *bar = w->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
         QTRY_VERIFY(menu->isVisible());
-        QTest::mouseMove(menu, menu->actionGeometry(w->PropItem).center());
+        QTest::mouseMove(menu, menu->actionGeometry(actionNamed(*w, "propertiesAction")).center());
     } else {
         QStatusTipEvent tip(hint);
         QApplication::sendEvent(w.get(), &tip);
     }
-    QTRY_COMPARE(w->Bar->currentMessage(), hint);
-    QVERIFY(!w->CountPanel->isVisible());
-    QVERIFY(!w->TextPanel->isVisible());
+    QTRY_COMPARE(w->statusBar()->currentMessage(), hint);
+    QVERIFY(!recordCountLabel(*w)->isVisible());
+    QVERIFY(!characterCountLabel(*w)->isVisible());
 
     if (fromMenu) {
         QTest::keyClick(menu, Qt::Key_Escape);
@@ -443,11 +430,11 @@ void TestWindowStartup::hintCoversPanels()
         QStatusTipEvent cleared{QString()};
         QApplication::sendEvent(w.get(), &cleared);
     }
-    QTRY_COMPARE(w->Bar->currentMessage(), QString());
-    QVERIFY(w->CountPanel->isVisible());
-    QVERIFY(w->TextPanel->isVisible());
-    QCOMPARE(w->CountPanel->text(), count);
-    QCOMPARE(w->TextPanel->text(), chars);
+    QTRY_COMPARE(w->statusBar()->currentMessage(), QString());
+    QVERIFY(recordCountLabel(*w)->isVisible());
+    QVERIFY(characterCountLabel(*w)->isVisible());
+    QCOMPARE(recordCountLabel(*w)->text(), count);
+    QCOMPARE(characterCountLabel(*w)->text(), chars);
 }
 
 void TestWindowStartup::escMinimises_data()
@@ -469,13 +456,13 @@ void TestWindowStartup::escMinimises()
 
     const bool editing = where == u"edit";
     if (where == u"pane")
-        w->Editor->setFocus();
+        textPane(*w)->setFocus();
     if (editing) {
         pressKey(Qt::Key_F2);
         QVERIFY(w->isEditing());
-        QTest::keyClicks(w->Editor, QStringLiteral("unsaved "));
+        QTest::keyClicks(textPane(*w), QStringLiteral("unsaved "));
     }
-    QCOMPARE(QApplication::focusWidget(), where == u"list" ? static_cast<QWidget *>(w->List) : w->Editor);
+    QCOMPARE(QApplication::focusWidget(), where == u"list" ? static_cast<QWidget *>(recordList(*w)) : textPane(*w));
     const QString text = w->editorText();
 
     pressKey(Qt::Key_Escape);
@@ -486,7 +473,7 @@ void TestWindowStartup::escMinimises()
     QVERIFY(!(w->windowState() & Qt::WindowMinimized));
     QVERIFY(w->isVisible());
     QCOMPARE(w->isEditing(), editing);
-    QCOMPARE(w->Editor->isReadOnly(), !editing);
+    QCOMPARE(textPane(*w)->isReadOnly(), !editing);
     QCOMPARE(w->editorText(), text);
     if (editing)
         QVERIFY(text.startsWith(QStringLiteral("unsaved ")));
@@ -508,7 +495,7 @@ void TestWindowStartup::f10Closes()
     auto w = openWindow(folder);
     QVERIFY(w);
     if (paneFocused)
-        w->Editor->setFocus();
+        textPane(*w)->setFocus();
 
     pressKey(Qt::Key_F10);
     QTRY_VERIFY(!w->isVisible());

@@ -1,6 +1,7 @@
 #include "window_support.h"
 
-#include "mainform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,56 +18,11 @@ namespace windowtest {
 
 namespace {
 
-// Far longer than any answer takes, far shorter than the test's time limit.
-constexpr qint64 kStuckMs = 5000;
-
 const QByteArray kAwarenessList = QByteArrayLiteral("1 - Обычный сон\r\n"
                                                     "2 - Яркий сон\r\n"
                                                     "3 - Смутное осознание\r\n"
                                                     "4 - Осознанный сон\r\n"
                                                     "5 - Полный контроль\r\n");
-
-ModalBox describe(QWidget *modal)
-{
-    ModalBox box;
-    box.className = QString::fromLatin1(modal->metaObject()->className());
-    box.caption = modal->windowTitle();
-    if (const auto *message = qobject_cast<QMessageBox *>(modal)) {
-        box.text = message->text();
-        box.icon = message->icon();
-        box.buttons = message->standardButtons();
-        if (QPushButton *b = message->defaultButton())
-            box.defaultButton = message->standardButton(b);
-    }
-    return box;
-}
-
-QString summary(const ModalBox &box)
-{
-    return QStringLiteral("%1 \"%2\" %3").arg(box.className, box.caption, box.text);
-}
-
-// Closes a window nobody expected, choosing the answer that changes least.
-void closeModal(QWidget *modal)
-{
-    if (auto *message = qobject_cast<QMessageBox *>(modal)) {
-        for (const auto which : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Close}) {
-            if (QAbstractButton *b = message->button(which)) {
-                b->click();
-                return;
-            }
-        }
-        if (!message->buttons().isEmpty()) {
-            message->buttons().constFirst()->click();
-            return;
-        }
-    }
-    if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-        dialog->reject();
-        return;
-    }
-    modal->close();
-}
 
 } // namespace
 
@@ -127,76 +83,21 @@ QByteArray settingsFile(const QList<std::pair<QString, QString>> &keys)
     return bytes;
 }
 
-QByteArray settingsFile(const QString &title, const QString &perception, const QString &date)
+QByteArray settingsFile(const QString &title, const QString &awareness, const QString &date)
 {
     return settingsFile({{QStringLiteral("Title"), title},
                          {QStringLiteral("Date"), date},
-                         {QStringLiteral("Perception"), perception}});
+                         {QStringLiteral("Perception"), awareness}});
 }
 
-ModalWatcher::ModalWatcher()
-{
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this, &ModalWatcher::poll);
-    timer.start();
-}
-
-void ModalWatcher::answer(QMessageBox::StandardButton button)
-{
-    answers.push_back([this, button](QWidget *modal) {
-        auto *message = qobject_cast<QMessageBox *>(modal);
-        if (QAbstractButton *b = message ? message->button(button) : nullptr) {
-            b->click();
-            return;
-        }
-        complaints << QStringLiteral("no button %1 on %2").arg(int(button)).arg(summary(describe(modal)));
-        closeModal(modal);
-    });
-}
-
-void ModalWatcher::answer(Answer handler)
-{
-    answers.push_back(std::move(handler));
-}
-
-void ModalWatcher::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
-    if (modal == current) {
-        if (currentSince.elapsed() > kStuckMs) {
-            complaints << QStringLiteral("still open after its answer: ") + summary(describe(modal));
-            currentSince.restart();
-            closeModal(modal);
-        }
-        return;
-    }
-    current = modal;
-    currentSince.start();
-    const ModalBox box = describe(modal);
-    found.append(box);
-    Answer reply;
-    if (answers.empty()) {
-        complaints << QStringLiteral("unexpected: ") + summary(box);
-        reply = closeModal;
-    } else {
-        reply = std::move(answers.front());
-        answers.pop_front();
-    }
-    // Answered from the event loop rather than from here: an answer that
-    // opens another box must not stop this timer from seeing it.
-    QTimer::singleShot(0, modal, [reply, modal] { reply(modal); });
-}
-
-std::unique_ptr<TMainForm> openWindow(const ProgramFolder &folder)
+std::unique_ptr<MainWindow> openWindow(const ProgramFolder &folder)
 {
     return openWindow(folder.basePath());
 }
 
-std::unique_ptr<TMainForm> openWindow(const QString &basePath)
+std::unique_ptr<MainWindow> openWindow(const QString &basePath)
 {
-    auto window = std::make_unique<TMainForm>(basePath);
+    auto window = std::make_unique<MainWindow>(basePath);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -232,20 +133,20 @@ bool reactivate(QWidget &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
-void clickRow(TMainForm &window, int row)
+void clickRow(MainWindow &window, int row)
 {
-    const QRect cell = window.List->visualRect(window.List->model()->index(row, 0));
-    QTest::mouseClick(window.List->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const QRect cell = recordList(window)->visualRect(recordList(window)->model()->index(row, 0));
+    QTest::mouseClick(recordList(window)->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
-void clickHeader(TMainForm &window, int section)
+void clickHeader(MainWindow &window, int section)
 {
-    QHeaderView *header = window.List->header();
+    QHeaderView *header = recordList(window)->header();
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
 }
 
-bool clickMenuItem(TMainForm &window, QAction *item)
+bool clickMenuItem(MainWindow &window, QAction *item)
 {
     QMenuBar *bar = window.menuBar();
     for (QAction *title : bar->actions()) {
@@ -263,25 +164,25 @@ bool clickMenuItem(TMainForm &window, QAction *item)
     return false;
 }
 
-QStringList columnTexts(const TMainForm &window, int column)
+QStringList columnTexts(const MainWindow &window, int column)
 {
-    const QAbstractItemModel *model = window.List->model();
+    const QAbstractItemModel *model = recordList(window)->model();
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, column).data().toString();
     return texts;
 }
 
-QString currentTitle(const TMainForm &window)
+QString currentTitle(const MainWindow &window)
 {
-    const QModelIndex current = window.List->currentIndex();
+    const QModelIndex current = recordList(window)->currentIndex();
     return current.isValid() ? current.siblingAtColumn(0).data().toString() : QString();
 }
 
-QStringList selectedTitles(const TMainForm &window)
+QStringList selectedTitles(const MainWindow &window)
 {
     QStringList titles;
-    const QModelIndexList rows = window.List->selectionModel()->selectedRows(0);
+    const QModelIndexList rows = recordList(window)->selectionModel()->selectedRows(0);
     for (const QModelIndex &row : rows)
         titles << row.data().toString();
     return titles;

@@ -1,28 +1,25 @@
 #pragma once
 
+#include "modalwatcher.h"
+#include "windowparts.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
-#include <QMessageBox>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-class TMainForm;
+class MainWindow;
 class QAction;
-class QWidget;
 
 // What the window tests share: a program folder of their own, the main window
-// shown on it, and a watcher that answers the modal boxes the window opens.
+// shown on it, and clicks and looks at it as a user makes them. The parts of
+// the window are found by name (windowparts.h); the modal boxes it opens are
+// answered by a ModalWatcher (modalwatcher.h).
 namespace windowtest {
 
 // A temporary program folder with a data folder and an awareness list,
@@ -57,59 +54,13 @@ private:
 // A settings file with the given keys of section "Dream", in that order, as
 // the program writes it (UTF-8, CR LF).
 QByteArray settingsFile(const QList<std::pair<QString, QString>> &keys);
-QByteArray settingsFile(const QString &title, const QString &perception, const QString &date);
-
-// One modal window as the watcher found it.
-struct ModalBox
-{
-    QString className;
-    QString caption;
-    // Only for message boxes:
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-// Answers the modal windows that open while it lives, from a timer, so that
-// nothing blocks. Each window found is recorded and gets the next queued
-// answer; one that finds no answer, or stays open long after its answer, is
-// closed and reported by problems(), so an unexpected box fails the test
-// instead of hanging it.
-class ModalWatcher : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *modal)>;
-
-    ModalWatcher();
-
-    // The next message box is answered with this button.
-    void answer(QMessageBox::StandardButton button);
-    // The next modal window is handed to this function, which must close it.
-    void answer(Answer handler);
-
-    const QList<ModalBox> &seen() const { return found; }
-    void forget() { found.clear(); }
-    qsizetype pendingAnswers() const { return qsizetype(answers.size()); }
-    // Empty when every window had an answer and went when answered.
-    QString problems() const { return complaints.join(u'\n'); }
-
-private:
-    void poll();
-
-    QTimer timer;
-    std::deque<Answer> answers;
-    QList<ModalBox> found;
-    QStringList complaints;
-    QPointer<QWidget> current;
-    QElapsedTimer currentSince;
-};
+QByteArray settingsFile(const QString &title, const QString &awareness, const QString &date);
 
 // Creates the main window on the folder, shows it (which loads the list) and
 // waits until it is the active window; nullptr when it never becomes active.
-std::unique_ptr<TMainForm> openWindow(const ProgramFolder &folder);
+std::unique_ptr<MainWindow> openWindow(const ProgramFolder &folder);
 // The same on a journal folder given by its path, ending with '/'.
-std::unique_ptr<TMainForm> openWindow(const QString &basePath);
+std::unique_ptr<MainWindow> openWindow(const QString &basePath);
 
 // A key pressed and released as the keyboard does it: to the focused widget.
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -122,18 +73,18 @@ void typeText(const QString &text);
 bool reactivate(QWidget &window);
 
 // A left click in the middle of a row of the list.
-void clickRow(TMainForm &window, int row);
+void clickRow(MainWindow &window, int row);
 // A left click in the middle of a column header of the list.
-void clickHeader(TMainForm &window, int section);
+void clickHeader(MainWindow &window, int section);
 // Opens the item's menu from the menu bar and clicks the item, as with the
 // mouse; false when the menu did not open.
-bool clickMenuItem(TMainForm &window, QAction *item);
+bool clickMenuItem(MainWindow &window, QAction *item);
 
 // The texts of one column of the list, top to bottom.
-QStringList columnTexts(const TMainForm &window, int column);
+QStringList columnTexts(const MainWindow &window, int column);
 // The title of the focused row, or a null string when no row has the focus.
-QString currentTitle(const TMainForm &window);
+QString currentTitle(const MainWindow &window);
 // The titles of the selected rows.
-QStringList selectedTitles(const TMainForm &window);
+QStringList selectedTitles(const MainWindow &window);
 
 } // namespace windowtest

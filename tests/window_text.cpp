@@ -2,7 +2,8 @@
 // count follow clicks and arrow keys.
 
 #include "datetext.h"
-#include "mainform.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
 #include "window_support.h"
 
 #include <QApplication>
@@ -100,26 +101,26 @@ void TestWindowText::shownText()
     QVERIFY(w);
     QCOMPARE(currentTitle(*w), QStringLiteral("Первый"));
     QCOMPARE(w->editorText(), QStringLiteral("Прежний текст"));
-    QCOMPARE(w->TextPanel->text(), charsPanel(13));
+    QCOMPARE(characterCountLabel(*w)->text(), charsPanel(13));
 
     clickRow(*w, 1);
     QCOMPARE(currentTitle(*w), QStringLiteral("Второй"));
     QCOMPARE(w->editorText(), text);
-    QCOMPARE(w->TextPanel->text(), charsPanel(count));
+    QCOMPARE(characterCountLabel(*w)->text(), charsPanel(count));
 
     pressKey(Qt::Key_Up);
     QCOMPARE(currentTitle(*w), QStringLiteral("Первый"));
     QCOMPARE(w->editorText(), QStringLiteral("Прежний текст"));
-    QCOMPARE(w->TextPanel->text(), charsPanel(13));
+    QCOMPARE(characterCountLabel(*w)->text(), charsPanel(13));
 
     pressKey(Qt::Key_Down);
     QCOMPARE(currentTitle(*w), QStringLiteral("Второй"));
     QCOMPARE(w->editorText(), text);
-    QCOMPARE(w->TextPanel->text(), charsPanel(count));
+    QCOMPARE(characterCountLabel(*w)->text(), charsPanel(count));
 
     // Showing is not editing, and reading writes nothing.
     QVERIFY(!w->isEditing());
-    QVERIFY(w->Editor->isReadOnly());
+    QVERIFY(textPane(*w)->isReadOnly());
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.2.txt")), file);
     QCOMPARE(folder.dataFiles().size(), file ? 4 : 3);
 }
@@ -138,7 +139,7 @@ void TestWindowText::arrowKeysWalkTheList()
     auto w = openWindow(folder);
     QVERIFY(w);
 
-    const auto shown = [&w] { return QStringList{currentTitle(*w), w->editorText(), w->TextPanel->text()}; };
+    const auto shown = [&w] { return QStringList{currentTitle(*w), w->editorText(), characterCountLabel(*w)->text()}; };
     const QStringList first = {titles[0], QStringLiteral("Рассвет"), charsPanel(7)};
     const QStringList second = {titles[1], QStringLiteral("Полдень\nЖара"), charsPanel(13)};
     const QStringList third = {titles[2], QString(), charsPanel(0)};

@@ -1,7 +1,8 @@
 #include "dialogs_layout.h"
 
-#include "aboutform.h"
+#include "aboutdialog.h"
 #include "launcher.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,7 @@ namespace {
 const QString kJournal = QStringLiteral("/home/мария/.local/share/Morvanta/");
 }
 
-class AboutFormTest : public QObject
+class AboutDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -39,33 +40,33 @@ private:
     QList<QUrl> opened;
 };
 
-void AboutFormTest::initTestCase()
+void AboutDialogTest::initTestCase()
 {
     // Nothing is ever started for real.
     launcher::setOpener([this](const QUrl &url) { opened.append(url); });
 }
 
-void AboutFormTest::init()
+void AboutDialogTest::init()
 {
     opened.clear();
 }
 
-void AboutFormTest::texts()
+void AboutDialogTest::texts()
 {
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     QCOMPARE(form.windowTitle(), QStringLiteral("О программе"));
-    QCOMPARE(form.Label1->text(), QStringLiteral("Morvanta версия 1.4"));
-    QCOMPARE(form.Label2->text(), QStringLiteral("Автор: разработчики Morvanta"));
-    QCOMPARE(form.Label3->text(), QStringLiteral("ICQ: нет"));
-    QCOMPARE(form.Label4->text(), QStringLiteral("E-Mail: нет"));
+    QCOMPARE(labelNamed(form, "versionLabel")->text(), QStringLiteral("Morvanta версия " MORVANTA_VERSION));
+    QCOMPARE(labelNamed(form, "authorLabel")->text(), QStringLiteral("Автор: разработчики Morvanta"));
+    QCOMPARE(labelNamed(form, "icqLabel")->text(), QStringLiteral("ICQ: нет"));
+    QCOMPARE(labelNamed(form, "emailLabel")->text(), QStringLiteral("E-Mail: нет"));
     // The project has no web page: the link says so instead of staying blank.
-    QCOMPARE(form.URL->text(), QStringLiteral("нет веб-страницы"));
-    QCOMPARE(form.Button1->text(), QStringLiteral("OK"));
-    QCOMPARE(form.Image1->pixmap().size(), QSize(32, 32));
-    QCOMPARE(form.journalCaption->text(), QStringLiteral("Папка журнала:"));
+    QCOMPARE(labelNamed(form, "webLink")->text(), QStringLiteral("нет веб-страницы"));
+    QCOMPARE(okButton(form)->text(), QStringLiteral("OK"));
+    QCOMPARE(labelNamed(form, "pictureLabel")->pixmap().size(), QSize(32, 32));
+    QCOMPARE(labelNamed(form, "journalFolderLabel")->text(), QStringLiteral("Папка журнала:"));
 }
 
-void AboutFormTest::enterCloses_data()
+void AboutDialogTest::enterCloses_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -74,12 +75,12 @@ void AboutFormTest::enterCloses_data()
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
 }
 
-void AboutFormTest::enterCloses()
+void AboutDialogTest::enterCloses()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -90,9 +91,9 @@ void AboutFormTest::enterCloses()
     QCOMPARE(form.result(), int(QDialog::Accepted));
 }
 
-void AboutFormTest::escapeKeepsDialogOpen()
+void AboutDialogTest::escapeKeepsDialogOpen()
 {
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focus = QApplication::focusWidget();
@@ -102,9 +103,9 @@ void AboutFormTest::escapeKeepsDialogOpen()
     QVERIFY(form.isVisible());
 }
 
-void AboutFormTest::closeBoxCloses()
+void AboutDialogTest::closeBoxCloses()
 {
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -112,35 +113,35 @@ void AboutFormTest::closeBoxCloses()
     QVERIFY(!form.isVisible());
 }
 
-void AboutFormTest::okIsTheOnlyFocusableControl()
+void AboutDialogTest::okIsTheOnlyFocusableControl()
 {
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    QCOMPARE(QApplication::focusWidget(), okButton(form));
 
     for (const QWidget *w : form.findChildren<QWidget *>()) {
-        if (w != form.Button1)
+        if (w != okButton(form))
             QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
     }
-    QTest::keyClick(form.Button1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
-    QTest::mouseClick(form.URL, Qt::LeftButton, Qt::NoModifier, form.URL->rect().center());
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    QTest::keyClick(okButton(form), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), okButton(form));
+    QTest::mouseClick(labelNamed(form, "webLink"), Qt::LeftButton, Qt::NoModifier, labelNamed(form, "webLink")->rect().center());
+    QCOMPARE(QApplication::focusWidget(), okButton(form));
 }
 
-void AboutFormTest::urlWithoutAddressOpensNothing()
+void AboutDialogTest::urlWithoutAddressOpensNothing()
 {
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseClick(form.URL, Qt::LeftButton, Qt::NoModifier, form.URL->rect().center());
+    QTest::mouseClick(labelNamed(form, "webLink"), Qt::LeftButton, Qt::NoModifier, labelNamed(form, "webLink")->rect().center());
     QVERIFY(opened.isEmpty());
     QVERIFY(form.isVisible());
 }
 
-void AboutFormTest::journalLinkOpensTheFolder_data()
+void AboutDialogTest::journalLinkOpensTheFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("cut");
@@ -152,35 +153,35 @@ void AboutFormTest::journalLinkOpensTheFolder_data()
         << true;
 }
 
-void AboutFormTest::journalLinkOpensTheFolder()
+void AboutDialogTest::journalLinkOpensTheFolder()
 {
     QFETCH(QString, folder);
     QFETCH(bool, cut);
 
-    TAboutForm form(folder);
+    AboutDialog form(folder);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(layoutProblem(form), QString());
 
     const QString shown = QDir::cleanPath(folder);
-    QCOMPARE(form.journalLink->toolTip(), shown);
+    QCOMPARE(labelNamed(form, "journalFolderLink")->toolTip(), shown);
     if (cut) {
         // Cut in the middle, so both ends of the name stay readable.
-        const QString text = form.journalLink->text();
+        const QString text = labelNamed(form, "journalFolderLink")->text();
         QVERIFY(text.startsWith(QStringLiteral("/home/user/")) && text.endsWith(QStringLiteral("журнал")));
         QVERIFY(text.contains(QChar(0x2026)));
         QVERIFY(form.width() < form.screen()->availableGeometry().width());
     } else {
-        QCOMPARE(form.journalLink->text(), shown);
+        QCOMPARE(labelNamed(form, "journalFolderLink")->text(), shown);
     }
 
-    QTest::mouseClick(form.journalLink, Qt::LeftButton, Qt::NoModifier, form.journalLink->rect().center());
+    QTest::mouseClick(labelNamed(form, "journalFolderLink"), Qt::LeftButton, Qt::NoModifier, labelNamed(form, "journalFolderLink")->rect().center());
     QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(shown)}));
     QVERIFY(form.isVisible());
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    QCOMPARE(QApplication::focusWidget(), okButton(form));
 }
 
-void AboutFormTest::layoutFitsFont_data()
+void AboutDialogTest::layoutFitsFont_data()
 {
     QTest::addColumn<qreal>("pointSize");
 
@@ -189,12 +190,12 @@ void AboutFormTest::layoutFitsFont_data()
     QTest::newRow("large font") << 16.0;
 }
 
-void AboutFormTest::layoutFitsFont()
+void AboutDialogTest::layoutFitsFont()
 {
     QFETCH(qreal, pointSize);
 
     ScopedAppFont font(pointSize);
-    TAboutForm form(kJournal);
+    AboutDialog form(kJournal);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -202,20 +203,20 @@ void AboutFormTest::layoutFitsFont()
 
     // Picture, then the texts in their order, then OK at the top right.
     const auto g = [](const QWidget *w) { return w->geometry(); };
-    QVERIFY(g(form.Image1).right() < g(form.Label1).left());
-    const QList<QLabel *> column = {form.Label1, form.Label2,         form.Label3,     form.Label4,
-                                    form.URL,    form.journalCaption, form.journalLink};
+    QVERIFY(g(labelNamed(form, "pictureLabel")).right() < g(labelNamed(form, "versionLabel")).left());
+    const QList<QLabel *> column = {labelNamed(form, "versionLabel"), labelNamed(form, "authorLabel"),         labelNamed(form, "icqLabel"),     labelNamed(form, "emailLabel"),
+                                    labelNamed(form, "webLink"),    labelNamed(form, "journalFolderLabel"), labelNamed(form, "journalFolderLink")};
     for (qsizetype i = 1; i < column.size(); ++i) {
-        QCOMPARE(g(column.at(i)).left(), g(form.Label1).left());
+        QCOMPARE(g(column.at(i)).left(), g(labelNamed(form, "versionLabel")).left());
         QVERIFY(g(column.at(i - 1)).bottom() < g(column.at(i)).top());
     }
-    QVERIFY(g(form.Label2).right() < g(form.Button1).left());
-    QCOMPARE(g(form.Button1).top(), g(form.Image1).top());
+    QVERIFY(g(labelNamed(form, "authorLabel")).right() < g(okButton(form)).left());
+    QCOMPARE(g(okButton(form)).top(), g(labelNamed(form, "pictureLabel")).top());
 
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testAnyFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
 }
 
-QTEST_MAIN(AboutFormTest)
-#include "dialogs_aboutform_test.moc"
+QTEST_MAIN(AboutDialogTest)
+#include "dialogs_about_test.moc"

@@ -2,7 +2,6 @@
 
 #include "awareness.h"
 #include "filesystem.h"
-#include "journalstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +23,7 @@ QString installedSample(const QString &programFolder)
 
 bool isPortable(const QString &programFolder)
 {
-    if (QFileInfo(journal::dataFolder(withSeparator(programFolder))).isDir())
+    if (QFileInfo(withSeparator(programFolder) + QLatin1String("Data")).isDir())
         return true;
     return QFileInfo(programFolder).isWritable() && !QFileInfo::exists(installedSample(programFolder));
 }

@@ -1,18 +1,13 @@
-// The journal folder: which entries list as records, the record text files,
-// new record names and deleting.
+// The data folder: which entries list as records, and the record text files.
 
 #include "apperror.h"
-#include "journalstore.h"
-#include "stamp.h"
+#include "listing.h"
+#include "recordtext.h"
 #include "unit_support.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <utime.h>
 
 #include <algorithm>
 #include <tuple>
@@ -26,7 +21,7 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 }
 
 // A program folder with its data folder.
-class JournalTest : public ::testing::Test
+class DataFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -35,7 +30,6 @@ protected:
         unit::makeFolder(data());
     }
 
-    QString base() const { return dir.path() + u'/'; }
     QString data() const { return dir.path() + QStringLiteral("/Data/"); }
 
     QTemporaryDir dir;
@@ -48,7 +42,7 @@ struct Listed
 {
     QString iniName;
     QString title;
-    QString perception;
+    QString awareness;
     QString date;
     QString textName;
 
@@ -56,7 +50,7 @@ struct Listed
     friend void PrintTo(const Listed &l, std::ostream *os)
     {
         *os << '{' << l.iniName.toStdString() << " | " << l.title.toStdString() << " | "
-            << l.perception.toStdString() << " | " << l.date.toStdString() << " | "
+            << l.awareness.toStdString() << " | " << l.date.toStdString() << " | "
             << l.textName.toStdString() << '}';
     }
 };
@@ -69,20 +63,20 @@ struct ListRow
     std::vector<Listed> expected; // sorted by iniName: the folder's order is not defined
 };
 
-class JournalList : public JournalTest, public ::testing::WithParamInterface<ListRow>
+class DataFolderList : public DataFolderTest, public ::testing::WithParamInterface<ListRow>
 {
 };
 
-TEST_P(JournalList, ListsSettingsFiles)
+TEST_P(DataFolderList, ListsSettingsFiles)
 {
     GetParam().fill(data());
     std::vector<Listed> listed;
-    for (const journal::ListedRecord &r : journal::listRecords(base())) {
-        const QString ini = r.record.IniPath();
-        const QString text = r.record.TextPath();
+    for (const store::ListedRecord &r : store::listRecords(data())) {
+        const QString ini = r.files.settingsPath().toString();
+        const QString text = r.files.textPath().toString();
         ASSERT_TRUE(ini.startsWith(data())) << ini.toStdString();
         ASSERT_TRUE(text.startsWith(data())) << text.toStdString();
-        listed.push_back({ini.mid(data().size()), r.title, r.perception, r.date,
+        listed.push_back({ini.mid(data().size()), r.title, r.awareness, r.date,
                           text.mid(data().size())});
     }
     std::sort(listed.begin(), listed.end(),
@@ -97,20 +91,10 @@ void put(const QString &path, const QByteArray &bytes)
     unit::writeBytes(path, bytes);
 }
 
-QByteArray utf16le(const QString &text)
-{
-    QByteArray out("\xFF\xFE");
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 const QString q = QStringLiteral("?");
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, JournalList,
+    Rows, DataFolderList,
     ::testing::Values(
         ListRow{"EmptyFolder", [](const QString &) {}, {}},
         ListRow{"SettingsAndTextFormOneRecord",
@@ -186,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     put(d + "bom.ini", "\xEF\xBB\xBF[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\n"
                                        "Date=1.2.2024\r\n");
                     put(d + "u16.ini",
-                        utf16le("[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\nDate=1.2.2024\r\n"));
+                        unit::utf16le("[Dream]\r\nTitle=Сон\r\nPerception=Ясно\r\nDate=1.2.2024\r\n"));
                 },
                 {{"bom.ini", "Сон", "Ясно", "1.2.2024", "bom.txt"},
                  {"cp.ini", "Сон", "Ясно", "1.2.2024", "cp.txt"},
@@ -208,31 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"e.ini", q, q, "e", "e.txt"}}}),
     rowName<ListRow>);
 
-TEST_F(JournalTest, NoDataFolderListsNothing)
+TEST_F(DataFolderTest, NoDataFolderListsNothing)
 {
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
-    EXPECT_TRUE(journal::listRecords(other.path() + u'/').empty());
+    EXPECT_TRUE(store::listRecords(other.path() + "/Data/").empty());
 
     // A file where the data folder should be.
     unit::writeBytes(other.path() + "/Data", kFull);
-    EXPECT_TRUE(journal::listRecords(other.path() + u'/').empty());
-}
-
-TEST_F(JournalTest, MakeDataFolderMakesOneLevelOnly)
-{
-    QTemporaryDir other;
-    ASSERT_TRUE(other.isValid());
-    journal::makeDataFolder(other.path() + u'/');
-    EXPECT_EQ(unit::entryNames(other.path()), QStringList{"Data"});
-
-    // An existing folder and its records are left as they are.
-    unit::writeBytes(other.path() + "/Data/x.ini", kFull);
-    journal::makeDataFolder(other.path() + u'/');
-    EXPECT_EQ(unit::entryNames(other.path() + "/Data"), QStringList{"x.ini"});
-
-    journal::makeDataFolder(other.path() + "/missing/");
-    EXPECT_EQ(unit::entryNames(other.path()), QStringList{"Data"});
+    EXPECT_TRUE(store::listRecords(other.path() + "/Data/").empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +220,7 @@ class TextFromBytes : public ::testing::TestWithParam<TextBytesRow>
 
 TEST_P(TextFromBytes, Converts)
 {
-    EXPECT_EQ(journal::textFromBytes(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(store::textFromBytes(GetParam().bytes), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,21 +248,21 @@ struct TextWriteRow
     QByteArray bytes;
 };
 
-class TextFile : public JournalTest, public ::testing::WithParamInterface<TextWriteRow>
+class TextFile : public DataFolderTest, public ::testing::WithParamInterface<TextWriteRow>
 {
 };
 
 TEST_P(TextFile, WritesCrLfAndNothingAppended)
 {
     const TextWriteRow &row = GetParam();
-    EXPECT_EQ(journal::bytesFromText(row.text), row.bytes);
+    EXPECT_EQ(store::bytesFromText(row.text), row.bytes);
 
     const QString path = data() + "x.txt";
     unit::writeBytes(path, "an older and longer text");
-    journal::writeText(path, row.text);
+    store::writeText(path, row.text);
     EXPECT_EQ(unit::readBytes(path), row.bytes);
-    const journal::TextRead back = journal::readText(path);
-    EXPECT_EQ(back.status, journal::TextStatus::Ok);
+    const store::TextRead back = store::readText(path);
+    EXPECT_EQ(back.status, store::TextStatus::Ok);
     QString expected = row.text;
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     EXPECT_EQ(back.text, expected);
@@ -316,10 +284,10 @@ struct TextStatusRow
     std::string name;
     friend void PrintTo(const TextStatusRow &row, std::ostream *os) { *os << row.name; }
     std::function<void(const QString &path)> make;
-    journal::TextStatus status;
+    store::TextStatus status;
 };
 
-class ReadTextStatus : public JournalTest, public ::testing::WithParamInterface<TextStatusRow>
+class ReadTextStatus : public DataFolderTest, public ::testing::WithParamInterface<TextStatusRow>
 {
 };
 
@@ -327,7 +295,7 @@ TEST_P(ReadTextStatus, ReportsWhyThereIsNoText)
 {
     const QString path = data() + "x.txt";
     GetParam().make(path);
-    const journal::TextRead read = journal::readText(path);
+    const store::TextRead read = store::readText(path);
     EXPECT_EQ(read.status, GetParam().status);
     EXPECT_TRUE(read.text.isEmpty());
 }
@@ -335,27 +303,27 @@ TEST_P(ReadTextStatus, ReportsWhyThereIsNoText)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadTextStatus,
     ::testing::Values(
-        TextStatusRow{"Missing", [](const QString &) {}, journal::TextStatus::Missing},
+        TextStatusRow{"Missing", [](const QString &) {}, store::TextStatus::Missing},
         TextStatusRow{"DanglingLink",
                       [](const QString &p) { unit::makeSymlink(p + ".gone", p); },
-                      journal::TextStatus::Missing},
+                      store::TextStatus::Missing},
         TextStatusRow{"Folder", [](const QString &p) { unit::makeFolder(p); },
-                      journal::TextStatus::Unreadable},
+                      store::TextStatus::Unreadable},
         TextStatusRow{"FifoDoesNotBlock", [](const QString &p) { unit::makeFifo(p); },
-                      journal::TextStatus::Unreadable},
+                      store::TextStatus::Unreadable},
         TextStatusRow{"Oversized",
-                      [](const QString &p) { unit::makeSparseFile(p, journal::kMaxTextBytes + 1); },
-                      journal::TextStatus::Unreadable}),
+                      [](const QString &p) { unit::makeSparseFile(p, store::kMaxTextBytes + 1); },
+                      store::TextStatus::Unreadable}),
     rowName<TextStatusRow>);
 
-TEST_F(JournalTest, TextThatCannotBeCreatedNamesThePath)
+TEST_F(DataFolderTest, TextThatCannotBeCreatedNamesThePath)
 {
     const QString folderPath = data() + "x.txt";
     unit::makeFolder(folderPath);
     const QString inMissing = data() + "missing/x.txt";
     for (const QString &path : {folderPath, inMissing}) {
         try {
-            journal::writeText(path, QStringLiteral("text"));
+            store::writeText(path, QStringLiteral("text"));
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const AppError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Cannot create file ") + path);
@@ -365,204 +333,27 @@ TEST_F(JournalTest, TextThatCannotBeCreatedNamesThePath)
     EXPECT_TRUE(unit::entryNames(folderPath).isEmpty());
 }
 
-TEST_F(JournalTest, TextTooLargeToReadBackIsNotSaved)
+TEST_F(DataFolderTest, TextTooLargeToReadBackIsNotSaved)
 {
     const QString path = data() + "x.txt";
     unit::writeBytes(path, "the old text");
     // Line breaks grow by a byte each on disk: a text that fits in memory
     // may not fit in the file.
-    const QString justFits = QString(journal::kMaxTextBytes / 2, u'\n');
+    const QString justFits = QString(store::kMaxTextBytes / 2, u'\n');
     const QString tooLarge = justFits + u'x';
     try {
-        journal::writeText(path, tooLarge);
+        store::writeText(path, tooLarge);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), journal::kTextTooLarge);
+        EXPECT_EQ(e.message(), store::kTextTooLarge);
     }
     EXPECT_EQ(unit::readBytes(path), QByteArray("the old text"));
 
-    journal::writeText(path, justFits);
-    const journal::TextRead back = journal::readText(path);
-    EXPECT_EQ(back.status, journal::TextStatus::Ok);
+    store::writeText(path, justFits);
+    const store::TextRead back = store::readText(path);
+    EXPECT_EQ(back.status, store::TextStatus::Ok);
     EXPECT_EQ(back.text.size(), justFits.size());
     EXPECT_EQ(unit::entryNames(data()), QStringList{"x.txt"});
-}
-
-// ---------------------------------------------------------------------------
-// Names of new records
-
-struct CreateRow
-{
-    std::string name;
-    friend void PrintTo(const CreateRow &row, std::ostream *os) { *os << row.name; }
-    QChar separator;
-    QStringList taken; // names made before, in the data folder
-    int expectedStep; // milliseconds after the moment
-};
-
-class CreateRecord : public JournalTest, public ::testing::WithParamInterface<CreateRow>
-{
-};
-
-const QByteArray kNewSettings = "[Dream]\r\nTitle=Новая запись\r\nDate=2025-12-11 10:09\r\n";
-
-TEST_P(CreateRecord, TakesTheFirstFreeName)
-{
-    const CreateRow &row = GetParam();
-    const double start = 46003.5;
-    for (const QString &name : row.taken) {
-        if (name.endsWith(QLatin1String("/")))
-            unit::makeFolder(data() + name);
-        else if (name.startsWith(QLatin1String("@")))
-            unit::makeSymlink(data() + "gone", data() + name.mid(1));
-        else
-            unit::writeBytes(data() + name, "taken");
-    }
-    QStringList before = unit::entryNames(data());
-
-    const TDreamRecord paths = journal::createRecord(base(), start, row.separator, QStringLiteral("Новая запись"),
-                                                     QStringLiteral("2025-12-11 10:09"));
-    const QString stamp =
-        moment::stamp(start + row.expectedStep * moment::kMillisecond, row.separator);
-    EXPECT_EQ(paths, journal::recordPaths(base(), stamp));
-    EXPECT_EQ(paths.IniPath(), data() + stamp + ".ini");
-    EXPECT_EQ(paths.TextPath(), data() + stamp + ".txt");
-    // The settings file alone, whole, and every taken name as it was.
-    EXPECT_EQ(unit::readBytes(paths.IniPath()), kNewSettings);
-    before << stamp + ".ini";
-    before.sort();
-    EXPECT_EQ(unit::entryNames(data()), before);
-    for (const QString &name : row.taken) {
-        if (!name.endsWith(QLatin1String("/")) && !name.startsWith(QLatin1String("@"))) {
-            EXPECT_EQ(unit::readBytes(data() + name), QByteArray("taken")) << name.toStdString();
-        }
-    }
-    EXPECT_FALSE(QFileInfo::exists(data() + "gone"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CreateRecord,
-    ::testing::Values(CreateRow{"NothingTaken", u'.', {}, 0},
-                      CreateRow{"CommaSeparator", u',', {"46003.5.ini", "46003.5.txt"}, 0},
-                      CreateRow{"SettingsFileTaken", u'.', {"46003.5.ini"}, 1},
-                      CreateRow{"TextFileTaken", u',', {"46003,5.txt"}, 1},
-                      CreateRow{"DanglingLinkTakesTheName", u'.', {"@46003.5.txt"}, 1},
-                      CreateRow{"DanglingSettingsLinkTakesTheName", u'.', {"@46003.5.ini"}, 1},
-                      CreateRow{"FolderTakesTheName", u'.', {"46003.5.ini/"}, 1},
-                      CreateRow{"SeveralTaken", u'.',
-                                {"46003.5.ini", "46003.5000000116.txt", "46003.5000000231.ini"}, 3},
-                      CreateRow{"NamesDifferingInCaseAreFree", u'.', {"46003.5.INI", "46003.5.TXT"}, 0}),
-    rowName<CreateRow>);
-
-TEST_F(JournalTest, TwoRecordsOfOneMomentGetTwoNames)
-{
-    // A frozen clock, or two copies of the program in the same millisecond:
-    // the second claim of the stamp fails and moves on.
-    const double moment = 46003.25;
-    const TDreamRecord first = journal::createRecord(base(), moment, u'.', "First", "d1");
-    const TDreamRecord second = journal::createRecord(base(), moment, u'.', "Second", "d2");
-    EXPECT_EQ(first.IniPath(), data() + moment::stamp(moment, u'.') + ".ini");
-    EXPECT_EQ(second.IniPath(), data() + moment::stamp(moment + moment::kMillisecond, u'.') + ".ini");
-    EXPECT_EQ(unit::readBytes(first.IniPath()), QByteArray("[Dream]\r\nTitle=First\r\nDate=d1\r\n"));
-    EXPECT_EQ(unit::readBytes(second.IniPath()), QByteArray("[Dream]\r\nTitle=Second\r\nDate=d2\r\n"));
-}
-
-TEST_F(JournalTest, RecordThatCannotBeCreatedLeavesNothing)
-{
-    // The data folder is gone: a file stands in its place.
-    QTemporaryDir other;
-    ASSERT_TRUE(other.isValid());
-    unit::writeBytes(other.path() + "/Data", "not a folder");
-    const QString expected = other.path() + "/Data/" + moment::stamp(46003.5, u'.') + ".ini";
-    try {
-        journal::createRecord(other.path() + u'/', 46003.5, u'.', "t", "d");
-        ADD_FAILURE() << "no error";
-    } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + expected);
-    }
-    EXPECT_EQ(unit::entryNames(other.path()), QStringList{"Data"});
-    EXPECT_EQ(unit::readBytes(other.path() + "/Data"), QByteArray("not a folder"));
-}
-
-// ---------------------------------------------------------------------------
-// Deleting
-
-TEST_F(JournalTest, DeleteRemovesBothFilesAndIgnoresMissingOnes)
-{
-    const TDreamRecord both = journal::recordPaths(base(), "1");
-    const TDreamRecord iniOnly = journal::recordPaths(base(), "2");
-    const TDreamRecord none = journal::recordPaths(base(), "3");
-    unit::writeBytes(both.IniPath(), kFull);
-    unit::writeBytes(both.TextPath(), "text");
-    unit::writeBytes(iniOnly.IniPath(), kFull);
-    unit::writeBytes(data() + "4.ini", kFull);
-
-    for (const TDreamRecord &r : {both, iniOnly, none}) {
-        const journal::DeleteResult result = journal::deleteRecord(r);
-        EXPECT_EQ(result.failure, journal::DeleteFailure::None) << r.IniPath().toStdString();
-    }
-    EXPECT_EQ(unit::entryNames(data()), QStringList{"4.ini"});
-}
-
-TEST_F(JournalTest, DeleteRemovesTheRecordsTemporaryCopies)
-{
-    // What a crash during a save leaves: a copy of the text beside it.
-    const TDreamRecord r = journal::recordPaths(base(), "45000,5");
-    unit::writeBytes(r.IniPath(), kFull);
-    unit::writeBytes(r.TextPath(), "text");
-    const QStringList own = {".morvanta-0a1b2c3d-45000,5.txt.tmp", ".morvanta-zzzzzzzz-45000,5.ini.tmp"};
-    const QStringList others = {
-        ".morvanta-0a1b2c3d-45000,51.txt.tmp", // another record's
-        ".morvanta-0a1b2c3d-45000.txt.tmp",    // another record's
-        ".morvanta-0A1B2C3D-45000,5.txt.tmp",  // not the writer's pattern
-        "45000,5.txt.tmp",                     // the user's own
-        ".45000,5.txt.swp",
-    };
-    for (const QString &name : own + others)
-        unit::writeBytes(data() + name, "a private text");
-
-    EXPECT_EQ(journal::deleteRecord(r).failure, journal::DeleteFailure::None);
-    QStringList left = others;
-    left.sort();
-    EXPECT_EQ(unit::entryNames(data()), left);
-}
-
-TEST_F(JournalTest, StartUpRemovesOnlyOldTemporaryFiles)
-{
-    const auto age = [this](const QString &name, qint64 seconds) {
-        unit::writeBytes(data() + name, "half a write");
-        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - seconds);
-        const utimbuf times{when, when};
-        ASSERT_EQ(::utime(QFile::encodeName(data() + name).constData(), &times), 0);
-    };
-    age(".morvanta-abcdefgh-45000.txt.tmp", 2 * 3600);
-    age(".morvanta-01234567-" + QStringLiteral("сон").repeated(35) + ".tmp", 3 * 24 * 3600);
-    // A write that may still be running.
-    age(".morvanta-ijklmnop-45000.ini.tmp", 50 * 60);
-    // Not the writer's: other names, a folder, a link.
-    age(".morvanta-1x2y3z.tmp", 2 * 3600);
-    age("45000.txt.AbCdEf", 2 * 3600);
-    age(".morvanta-abcdefgh-45000.txt", 2 * 3600);
-    unit::makeFolder(data() + ".morvanta-qrstuvwx-folder.tmp");
-    unit::makeSymlink(data() + "45000.txt", data() + ".morvanta-qrstuvwx-link.tmp");
-
-    journal::removeLeftoverTemporaryFiles(base());
-    EXPECT_EQ(unit::entryNames(data()),
-              (QStringList{".morvanta-1x2y3z.tmp", ".morvanta-abcdefgh-45000.txt", ".morvanta-ijklmnop-45000.ini.tmp",
-                           ".morvanta-qrstuvwx-folder.tmp", ".morvanta-qrstuvwx-link.tmp", "45000.txt.AbCdEf"}));
-}
-
-TEST_F(JournalTest, DeleteKeepsTheTextWhenTheSettingsFileStays)
-{
-    // A folder cannot be removed as a file, even by root.
-    const TDreamRecord r = journal::recordPaths(base(), "1");
-    unit::makeFolder(r.IniPath());
-    unit::writeBytes(r.IniPath() + "/inside", "x");
-    unit::writeBytes(r.TextPath(), "text");
-    const journal::DeleteResult result = journal::deleteRecord(r);
-    EXPECT_EQ(result.failure, journal::DeleteFailure::Settings);
-    EXPECT_EQ(result.path, r.IniPath());
-    EXPECT_EQ(unit::readBytes(r.TextPath()), QByteArray("text"));
 }
 
 } // namespace

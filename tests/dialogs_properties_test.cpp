@@ -1,20 +1,17 @@
 #include "dialogs_layout.h"
 
-#include "launcher.h"
-#include "propform.h"
+#include "propertiesdialog.h"
+#include "windowparts.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
-#include <QUrl>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -33,9 +30,9 @@ bool readable(const QString &text)
 }
 
 // Replaces the date field's text as the user does: select all, type.
-void typeDate(TPropForm &form, const QString &text)
+void typeDate(PropertiesDialog &form, const QString &text)
 {
-    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("DateEdit"));
+    QLineEdit *edit = dateEdit(form);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -43,9 +40,9 @@ void typeDate(TPropForm &form, const QString &text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-QLabel *dateHint(const TPropForm &form)
+QLabel *dateHint(const PropertiesDialog &form)
 {
-    return form.findChild<QLabel *>(QStringLiteral("DateHint"));
+    return labelNamed(form, "dateHint");
 }
 
 const QStringList kFiveLines = {
@@ -54,33 +51,28 @@ const QStringList kFiveLines = {
     QStringLiteral("5 - Полный контроль"),
 };
 
-QStringList options(const TPropForm &form)
+QStringList options(const PropertiesDialog &form)
 {
     QStringList out;
-    for (int i = 0; i < form.PercList->count(); ++i)
-        out.append(form.PercList->item(i)->text());
+    for (int i = 0; i < awarenessList(form)->count(); ++i)
+        out.append(awarenessList(form)->item(i)->text());
     return out;
 }
 
 } // namespace
 
-class PropFormTest : public QObject
+class PropertiesDialogTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
-    void offersListLinesInFileOrder();
+    void offersOptionsInOrder();
     void selectAwareness_data();
     void selectAwareness();
-    void fallbackOptions_data();
     void fallbackOptions();
     void chosenAwareness_data();
     void chosenAwareness();
-    void listFileBytes_data();
-    void listFileBytes();
+    void fieldsRoundTrip();
 
     void focusStartsInTitleAndTabsThroughFields();
     void enterAccepts_data();
@@ -93,8 +85,7 @@ private slots:
     void selectionCannotBeCleared_data();
     void selectionCannotBeCleared();
 
-    void linkOpensListFile_data();
-    void linkOpensListFile();
+    void linkAsksToEditTheList();
 
     void dateHintFollowsTheText_data();
     void dateHintFollowsTheText();
@@ -103,51 +94,23 @@ private slots:
     void layoutFitsFont_data();
     void layoutFitsFont();
     void longOptionScrolls();
-
-private:
-    // Writes the list file, or leaves it out when bytes is null.
-    QString basePathWithList(const QByteArray &bytes);
-
-    QTemporaryDir dir;
-    QList<QUrl> opened;
 };
 
-void PropFormTest::initTestCase()
+void PropertiesDialogTest::offersOptionsInOrder()
 {
-    QVERIFY(dir.isValid());
-    // Nothing is ever started for real.
-    launcher::setOpener([this](const QUrl &url) { opened.append(url); });
-}
-
-void PropFormTest::init()
-{
-    opened.clear();
-    QFile::remove(dir.filePath(QStringLiteral("Perception.txt")));
-}
-
-QString PropFormTest::basePathWithList(const QByteArray &bytes)
-{
-    if (!bytes.isNull()) {
-        QFile file(dir.filePath(QStringLiteral("Perception.txt")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the list file");
-    }
-    return dir.path() + QLatin1Char('/');
-}
-
-void PropFormTest::offersListLinesInFileOrder()
-{
-    TPropForm form(basePathWithList(kFiveLines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n"));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
     QCOMPARE(options(form), kFiveLines);
+    QCOMPARE(form.awareness(), kFiveLines.at(0));
 
-    form.selectAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
-    QCOMPARE(form.PercList->currentRow(), 2);
-    QCOMPARE(form.selectedAwareness(), QStringLiteral("3 - Смутно осознанный"));
+    form.setAwareness(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"));
+    QCOMPARE(awarenessList(form)->currentRow(), 2);
+    QCOMPARE(form.awareness(), QStringLiteral("3 - Смутно осознанный"));
     // Left as it is, the record keeps the letter case it had.
     QCOMPARE(form.chosenAwareness(), std::optional(QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ")));
 }
 
-void PropFormTest::selectAwareness_data()
+void PropertiesDialogTest::selectAwareness_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("row"); // among the list's lines; -1: offered first, as one more option
@@ -163,7 +126,7 @@ void PropFormTest::selectAwareness_data()
     QTest::newRow("markup is text") << QStringLiteral("<b>7</b> - свой") << -1;
 }
 
-void PropFormTest::selectAwareness()
+void PropertiesDialogTest::selectAwareness()
 {
     QFETCH(QString, stored);
     QFETCH(int, row);
@@ -173,59 +136,44 @@ void PropFormTest::selectAwareness()
         QStringLiteral("3 - смутно осознанный"), QStringLiteral("3 - СМУТНО ОСОЗНАННЫЙ"),
         QString(),                               QStringLiteral("5 - Lucid"),
     };
-    TPropForm form(basePathWithList(lines.join(u'\n').toUtf8()));
+    PropertiesDialog form;
+    form.setAwarenessOptions(lines);
     QCOMPARE(options(form), lines);
     // Start away from the expected row so that a lookup that does nothing fails.
-    form.PercList->setCurrentRow(3);
+    awarenessList(form)->setCurrentRow(3);
 
     // An earlier value offered as an option of its own goes with the next one.
-    form.selectAwareness(QStringLiteral("9 - an earlier record's"));
-    form.selectAwareness(stored);
-    QCOMPARE(form.PercList->selectedItems().size(), 1);
+    form.setAwareness(QStringLiteral("9 - an earlier record's"));
+    form.setAwareness(stored);
+    QCOMPARE(awarenessList(form)->selectedItems().size(), 1);
     if (row < 0) {
         QCOMPARE(options(form), QStringList{stored} + lines);
-        QCOMPARE(form.PercList->currentRow(), 0);
-        QCOMPARE(form.selectedAwareness(), stored);
+        QCOMPARE(awarenessList(form)->currentRow(), 0);
+        QCOMPARE(form.awareness(), stored);
     } else {
         QCOMPARE(options(form), lines);
-        QCOMPARE(form.PercList->currentRow(), row);
-        QCOMPARE(form.selectedAwareness(), lines.at(row));
+        QCOMPARE(awarenessList(form)->currentRow(), row);
+        QCOMPARE(form.awareness(), lines.at(row));
     }
     QCOMPARE(form.chosenAwareness(), std::optional(stored));
 }
 
-void PropFormTest::fallbackOptions_data()
+void PropertiesDialogTest::fallbackOptions()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("folderInstead");
-
-    QTest::newRow("no list file") << QByteArray() << false;
-    QTest::newRow("an empty list file") << QByteArray("") << false;
-    QTest::newRow("a NUL first") << QByteArray("\0" "1 - a\n", 7) << false;
-    QTest::newRow("a folder in the file's place") << QByteArray() << true;
-}
-
-void PropFormTest::fallbackOptions()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, folderInstead);
-
-    const QString folder = dir.filePath(QStringLiteral("Perception.txt"));
-    if (folderInstead)
-        QVERIFY(QDir().mkdir(folder));
-    TPropForm form(basePathWithList(bytes));
-    if (folderInstead)
-        QVERIFY(QDir().rmdir(folder));
-
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    // No list to offer: two lines tell the user what to do, and one of them is
+    // what the record gets.
+    form.setAwarenessOptions({});
     QCOMPARE(options(form), (QStringList{kNotFound, kCreateHint}));
-    QCOMPARE(form.selectedAwareness(), kNotFound);
+    QCOMPARE(form.awareness(), kNotFound);
     // The two lines only say that the list is missing: never an awareness.
     QCOMPARE(form.chosenAwareness(), std::nullopt);
-    form.PercList->setCurrentRow(1);
+    awarenessList(form)->setCurrentRow(1);
     QCOMPARE(form.chosenAwareness(), std::nullopt);
 }
 
-void PropFormTest::chosenAwareness_data()
+void PropertiesDialogTest::chosenAwareness_data()
 {
     QTest::addColumn<bool>("withList");
     QTest::addColumn<std::optional<QString>>("stored"); // nullopt: the record has none
@@ -253,115 +201,87 @@ void PropFormTest::chosenAwareness_data()
                                                             << text(kNotFound.toUpper());
 }
 
-void PropFormTest::chosenAwareness()
+void PropertiesDialogTest::chosenAwareness()
 {
     QFETCH(bool, withList);
     QFETCH(std::optional<QString>, stored);
     QFETCH(QList<int>, keys);
     QFETCH(std::optional<QString>, chosen);
 
-    TPropForm form(basePathWithList(withList ? kFiveLines.join(u'\n').toUtf8() : QByteArray()));
+    PropertiesDialog form;
+    form.setAwarenessOptions(withList ? kFiveLines : QStringList());
     if (stored)
-        form.selectAwareness(*stored);
+        form.setAwareness(*stored);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.PercList->setFocus();
+    awarenessList(form)->setFocus();
     for (const int key : keys)
-        QTest::keyClick(form.PercList, Qt::Key(key));
-    QTest::keyClick(form.PercList, Qt::Key_Return);
+        QTest::keyClick(awarenessList(form), Qt::Key(key));
+    QTest::keyClick(awarenessList(form), Qt::Key_Return);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.chosenAwareness(), chosen);
 }
 
-void PropFormTest::listFileBytes_data()
+void PropertiesDialogTest::fieldsRoundTrip()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("expected");
-
-    const QStringList ab = {QStringLiteral("1 a"), QStringLiteral("2 b")};
-    const QStringList aGapB = {QStringLiteral("1 a"), QString(), QStringLiteral("2 b")};
-
-    QTest::newRow("LF, no final break") << QByteArray("1 a\n2 b") << ab;
-    QTest::newRow("CR LF") << QByteArray("1 a\r\n2 b\r\n") << ab;
-    QTest::newRow("CR") << QByteArray("1 a\r2 b\r") << ab;
-    QTest::newRow("LF CR is two breaks") << QByteArray("1 a\n\r2 b") << aGapB;
-    QTest::newRow("empty line between lines") << QByteArray("1 a\r\n\r\n2 b\r\n") << aGapB;
-    QTest::newRow("final break adds nothing") << QByteArray("1 a\n") << QStringList{QStringLiteral("1 a")};
-    QTest::newRow("empty last line before the final break")
-        << QByteArray("1 a\n\n") << QStringList{QStringLiteral("1 a"), QString()};
-    QTest::newRow("one line break") << QByteArray("\n") << QStringList{QString()};
-    QTest::newRow("one CR LF") << QByteArray("\r\n") << QStringList{QString()};
-    QTest::newRow("two line breaks") << QByteArray("\n\n") << QStringList{QString(), QString()};
-    QTest::newRow("spaces kept") << QByteArray("  1 a \t\n") << QStringList{QStringLiteral("  1 a \t")};
-    QTest::newRow("NUL ends the text") << QByteArray("1 a\n2 b\0\n3 c\n", 13) << ab;
-    QTest::newRow("NUL inside a line")
-        << QByteArray("1 a\n2 \0b\n", 9) << QStringList{QStringLiteral("1 a"), QStringLiteral("2 ")};
-    QTest::newRow("Windows-1251")
-        << QByteArray("1 - \xce\xe1\xfb\xf7\xed\xfb\xe9\r\n2 - \xdf\xf0\xea\xe8\xe9\r\n")
-        << QStringList{QStringLiteral("1 - Обычный"), QStringLiteral("2 - Яркий")};
-    QTest::newRow("UTF-8") << QStringLiteral("1 - Обычный\n2 - Яркий\n").toUtf8()
-                           << QStringList{QStringLiteral("1 - Обычный"), QStringLiteral("2 - Яркий")};
-    QTest::newRow("UTF-8 with a byte order mark")
-        << QByteArray("\xef\xbb\xbf") + QStringLiteral("1 - Обычный").toUtf8()
-        << QStringList{QStringLiteral("1 - Обычный")};
-    // What lies after the NUL is not part of the text and cannot turn UTF-8
-    // into Windows-1251.
-    QTest::newRow("bytes after the NUL do not decide the encoding")
-        << QStringLiteral("1 - Обычный\n").toUtf8() + QByteArray("\0\xff\xfe", 3)
-        << QStringList{QStringLiteral("1 - Обычный")};
+    PropertiesDialog form;
+    // What is set is what is shown and what comes back, spaces and all.
+    const QString title = QStringLiteral("  Полёт над \"морем\" ");
+    const QString date = QStringLiteral("31.12.2024 23:59:58");
+    form.setTitle(title);
+    form.setDate(date);
+    QCOMPARE(titleEdit(form)->text(), title);
+    QCOMPARE(dateEdit(form)->text(), date);
+    QCOMPARE(form.title(), title);
+    QCOMPARE(form.date(), date);
+    titleEdit(form)->setText(QStringLiteral("Лес"));
+    QCOMPARE(form.title(), QStringLiteral("Лес"));
 }
 
-void PropFormTest::listFileBytes()
+void PropertiesDialogTest::focusStartsInTitleAndTabsThroughFields()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, expected);
-
-    TPropForm form(basePathWithList(bytes));
-    QCOMPARE(options(form), expected);
-}
-
-void PropFormTest::focusStartsInTitleAndTabsThroughFields()
-{
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
-    form.TitleEdit->setText(QStringLiteral("Полёт"));
-    form.DateEdit->setText(QStringLiteral("01.02.2024"));
-    form.selectAwareness(kFiveLines.at(1));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    titleEdit(form)->setText(QStringLiteral("Полёт"));
+    dateEdit(form)->setText(QStringLiteral("01.02.2024"));
+    form.setAwareness(kFiveLines.at(1));
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.TitleEdit);
+    QCOMPARE(QApplication::focusWidget(), titleEdit(form));
 
-    const QList<QWidget *> forward = {form.PercList, form.Button1, form.DateEdit, form.TitleEdit};
+    const QList<QWidget *> forward = {awarenessList(form), okButton(form), dateEdit(form), titleEdit(form)};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> backward = {form.DateEdit, form.Button1, form.PercList, form.TitleEdit};
+    const QList<QWidget *> backward = {dateEdit(form), okButton(form), awarenessList(form), titleEdit(form)};
     for (QWidget *previous : backward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
     }
     // Passing through the list must not change the chosen option.
-    QCOMPARE(form.selectedAwareness(), kFiveLines.at(1));
+    QCOMPARE(form.awareness(), kFiveLines.at(1));
 }
 
-void PropFormTest::enterAccepts_data()
+void PropertiesDialogTest::enterAccepts_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<int>("key");
 
-    for (const char *name : {"TitleEdit", "DateEdit", "PercList", "Button1"}) {
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"}) {
         QTest::addRow("Return in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Return);
         QTest::addRow("keypad Enter in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Enter);
     }
 }
 
-void PropFormTest::enterAccepts()
+void PropertiesDialogTest::enterAccepts()
 {
     QFETCH(QString, widget);
     QFETCH(int, key);
 
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
-    form.selectAwareness(kFiveLines.at(3));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(3));
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *target = form.findChild<QWidget *>(widget);
@@ -371,22 +291,22 @@ void PropFormTest::enterAccepts()
     QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(form.selectedAwareness(), kFiveLines.at(3));
+    QCOMPARE(form.awareness(), kFiveLines.at(3));
 }
 
-void PropFormTest::escapeKeepsDialogOpen_data()
+void PropertiesDialogTest::escapeKeepsDialogOpen_data()
 {
     QTest::addColumn<QString>("widget");
 
-    for (const char *name : {"TitleEdit", "DateEdit", "PercList", "Button1"})
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void PropFormTest::escapeKeepsDialogOpen()
+void PropertiesDialogTest::escapeKeepsDialogOpen()
 {
     QFETCH(QString, widget);
 
-    TPropForm form(basePathWithList(QByteArray()));
+    PropertiesDialog form;
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *target = form.findChild<QWidget *>(widget);
@@ -398,22 +318,23 @@ void PropFormTest::escapeKeepsDialogOpen()
     QCOMPARE(QApplication::focusWidget(), target);
 }
 
-void PropFormTest::closeBoxKeepsValues()
+void PropertiesDialogTest::closeBoxKeepsValues()
 {
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClicks(form.TitleEdit, QStringLiteral("Forest"));
-    form.PercList->setFocus();
-    QTest::keyClick(form.PercList, Qt::Key_Down);
+    QTest::keyClicks(titleEdit(form), QStringLiteral("Forest"));
+    awarenessList(form)->setFocus();
+    QTest::keyClick(awarenessList(form), Qt::Key_Down);
 
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.TitleEdit->text(), QStringLiteral("Forest"));
-    QCOMPARE(form.selectedAwareness(), kFiveLines.at(1));
+    QCOMPARE(titleEdit(form)->text(), QStringLiteral("Forest"));
+    QCOMPARE(form.awareness(), kFiveLines.at(1));
 }
 
-void PropFormTest::digitKeyPicksOption_data()
+void PropertiesDialogTest::digitKeyPicksOption_data()
 {
     QTest::addColumn<int>("startRow");
     QTest::addColumn<char>("digit");
@@ -425,23 +346,24 @@ void PropFormTest::digitKeyPicksOption_data()
     QTest::newRow("a digit no option starts with") << 1 << '9' << 1;
 }
 
-void PropFormTest::digitKeyPicksOption()
+void PropertiesDialogTest::digitKeyPicksOption()
 {
     QFETCH(int, startRow);
     QFETCH(char, digit);
     QFETCH(int, row);
 
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
-    form.selectAwareness(kFiveLines.at(startRow));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(startRow));
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.PercList->setFocus();
+    awarenessList(form)->setFocus();
 
-    QTest::keyClick(form.PercList, digit);
-    QCOMPARE(form.selectedAwareness(), kFiveLines.at(row));
+    QTest::keyClick(awarenessList(form), digit);
+    QCOMPARE(form.awareness(), kFiveLines.at(row));
 }
 
-void PropFormTest::selectionCannotBeCleared_data()
+void PropertiesDialogTest::selectionCannotBeCleared_data()
 {
     QTest::addColumn<QString>("action");
 
@@ -450,15 +372,16 @@ void PropFormTest::selectionCannotBeCleared_data()
     QTest::newRow("click below the options") << QStringLiteral("click-below");
 }
 
-void PropFormTest::selectionCannotBeCleared()
+void PropertiesDialogTest::selectionCannotBeCleared()
 {
     QFETCH(QString, action);
 
-    TPropForm form(basePathWithList(QByteArray("1 a\n2 b\n")));
-    form.selectAwareness(QStringLiteral("2 b"));
+    PropertiesDialog form;
+    form.setAwarenessOptions({QStringLiteral("1 a"), QStringLiteral("2 b")});
+    form.setAwareness(QStringLiteral("2 b"));
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QListWidget *list = form.PercList;
+    QListWidget *list = awarenessList(form);
     list->setFocus();
 
     const QRect chosen = list->visualItemRect(list->item(1));
@@ -472,42 +395,33 @@ void PropFormTest::selectionCannotBeCleared()
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
     }
     QCOMPARE(list->selectedItems().size(), 1);
-    QCOMPARE(form.selectedAwareness(), QStringLiteral("2 b"));
+    QCOMPARE(form.awareness(), QStringLiteral("2 b"));
 }
 
-void PropFormTest::linkOpensListFile_data()
+void PropertiesDialogTest::linkAsksToEditTheList()
 {
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("missing file is created empty") << QByteArray();
-    QTest::newRow("existing file is left as it is") << QByteArray("1 a\r\n2 b");
-}
-
-void PropFormTest::linkOpensListFile()
-{
-    QFETCH(QByteArray, bytes);
-
-    TPropForm form(basePathWithList(bytes));
-    const QStringList before = options(form);
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setAwareness(kFiveLines.at(2));
+    QSignalSpy asked(&form, &PropertiesDialog::editAwarenessListRequested);
     form.open();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseClick(form.Label5, Qt::LeftButton, Qt::NoModifier, form.Label5->rect().center());
-
-    const QString path = dir.filePath(QStringLiteral("Perception.txt"));
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), bytes.isNull() ? QByteArray("") : bytes);
-    // The list is the user's own, as private as the journal when made here.
-    if (bytes.isNull())
-        QCOMPARE(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QLabel *link = labelNamed(form, "listFileLink");
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QCOMPARE(asked.size(), 1);
     // The editor runs on its own; the dialog stays as it was.
     QVERIFY(form.isVisible());
-    QCOMPARE(options(form), before);
+    QCOMPARE(options(form), kFiveLines);
+    QCOMPARE(form.awareness(), kFiveLines.at(2));
+
+    // A click that leaves the link before the button comes up is no click.
+    QTest::mousePress(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, link->rect().bottomRight() + QPoint(5, 5));
+    QCOMPARE(asked.size(), 1);
 }
 
-void PropFormTest::dateHintFollowsTheText_data()
+void PropertiesDialogTest::dateHintFollowsTheText_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("typed");
@@ -524,38 +438,39 @@ void PropFormTest::dateHintFollowsTheText_data()
                                       << QStringList{QStringLiteral("утро"), QStringLiteral("14.12.2026")} << false;
 }
 
-void PropFormTest::dateHintFollowsTheText()
+void PropertiesDialogTest::dateHintFollowsTheText()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, typed);
     QFETCH(bool, shown);
 
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
-    form.DateEdit->setText(stored);
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setDate(stored);
     form.setDateCheck(readable, kHint);
     form.open();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(dateHint(form));
     for (const QString &text : typed)
         typeDate(form, text);
 
     QCOMPARE(dateHint(form)->isVisible(), shown);
     QCOMPARE(dateHint(form)->text(), kHint);
     // Screen readers tell it with the field.
-    QCOMPARE(form.DateEdit->accessibleDescription(), shown ? kHint : QString());
+    QCOMPARE(dateEdit(form)->accessibleDescription(), shown ? kHint : QString());
     QCOMPARE(layoutProblem(form), QString());
     // The text is the user's, read or not, and Enter takes it.
     const QString expected = typed.isEmpty() ? stored : typed.last();
-    QCOMPARE(form.DateEdit->text(), expected);
-    QTest::keyClick(form.DateEdit, Qt::Key_Return);
+    QCOMPARE(form.date(), expected);
+    QTest::keyClick(dateEdit(form), Qt::Key_Return);
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(form.DateEdit->text(), expected);
+    QCOMPARE(form.date(), expected);
 }
 
-void PropFormTest::dateHintKeepsItsRoom()
+void PropertiesDialogTest::dateHintKeepsItsRoom()
 {
-    TPropForm form(basePathWithList(kFiveLines.join(u'\n').toUtf8()));
-    form.DateEdit->setText(QStringLiteral("13.12.2026"));
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    form.setDate(QStringLiteral("13.12.2026"));
     form.setDateCheck(readable, kHint);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -566,8 +481,8 @@ void PropFormTest::dateHintKeepsItsRoom()
     typeDate(form, QStringLiteral("13"));
     QTRY_VERIFY(form.size().height() > plain.height());
     const QSize withHint = form.size();
-    QVERIFY(form.DateEdit->geometry().bottom() < dateHint(form)->geometry().top());
-    QVERIFY(dateHint(form)->geometry().bottom() < form.Label1->geometry().top());
+    QVERIFY(dateEdit(form)->geometry().bottom() < dateHint(form)->geometry().top());
+    QVERIFY(dateHint(form)->geometry().bottom() < labelNamed(form, "titleLabel")->geometry().top());
     typeDate(form, QStringLiteral("13.12.2026"));
     QVERIFY(!dateHint(form)->isVisible());
     QTest::qWait(20);
@@ -575,7 +490,7 @@ void PropFormTest::dateHintKeepsItsRoom()
     QCOMPARE(layoutProblem(form), QString());
 }
 
-void PropFormTest::layoutFitsFont_data()
+void PropertiesDialogTest::layoutFitsFont_data()
 {
     QTest::addColumn<qreal>("pointSize");
     QTest::addColumn<bool>("dateHint");
@@ -587,13 +502,13 @@ void PropFormTest::layoutFitsFont_data()
     QTest::newRow("large font, date hint") << 16.0 << true;
 }
 
-void PropFormTest::layoutFitsFont()
+void PropertiesDialogTest::layoutFitsFont()
 {
     QFETCH(qreal, pointSize);
     QFETCH(bool, dateHint);
 
     ScopedAppFont font(pointSize);
-    TPropForm form(basePathWithList(QByteArray()));
+    PropertiesDialog form;
     if (dateHint)
         form.setDateCheck([](const QString &) { return false; }, kHint);
     form.show();
@@ -603,40 +518,41 @@ void PropFormTest::layoutFitsFont()
     QCOMPARE(layoutProblem(form), QString());
     // However small the font, the list keeps the room of a dozen options,
     // and the fallback options show whole.
-    QVERIFY(form.PercList->width() >= 233 && form.PercList->height() >= 161);
-    QCOMPARE(form.PercList->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(awarenessList(form)->width() >= 233 && awarenessList(form)->height() >= 161);
+    QCOMPARE(awarenessList(form)->horizontalScrollBar()->maximum(), 0);
 
     // The icon sits left of the date, the list below the title, the link
     // under its caption at the left and OK at the right.
     const auto g = [](const QWidget *w) { return w->geometry(); };
-    QVERIFY(g(form.Image1).right() < g(form.DateEdit).left());
-    QVERIFY(g(form.Label2).bottom() < g(form.DateEdit).top());
-    QVERIFY(g(form.DateEdit).bottom() < g(form.Label1).top());
-    QVERIFY(g(form.Label1).bottom() < g(form.TitleEdit).top());
-    QVERIFY(g(form.TitleEdit).bottom() < g(form.Label3).top());
-    QVERIFY(g(form.Label3).bottom() < g(form.PercList).top());
-    QVERIFY(g(form.PercList).bottom() < g(form.Label4).top());
-    QVERIFY(g(form.Label4).bottom() < g(form.Label5).top());
-    QCOMPARE(g(form.Label5).left(), g(form.TitleEdit).left());
-    QCOMPARE(g(form.Button1).right(), g(form.PercList).right());
-    QVERIFY(g(form.PercList).bottom() < g(form.Button1).top());
+    QVERIFY(g(labelNamed(form, "pictureLabel")).right() < g(dateEdit(form)).left());
+    QVERIFY(g(labelNamed(form, "dateLabel")).bottom() < g(dateEdit(form)).top());
+    QVERIFY(g(dateEdit(form)).bottom() < g(labelNamed(form, "titleLabel")).top());
+    QVERIFY(g(labelNamed(form, "titleLabel")).bottom() < g(titleEdit(form)).top());
+    QVERIFY(g(titleEdit(form)).bottom() < g(labelNamed(form, "awarenessLabel")).top());
+    QVERIFY(g(labelNamed(form, "awarenessLabel")).bottom() < g(awarenessList(form)).top());
+    QVERIFY(g(awarenessList(form)).bottom() < g(labelNamed(form, "listFileLabel")).top());
+    QVERIFY(g(labelNamed(form, "listFileLabel")).bottom() < g(labelNamed(form, "listFileLink")).top());
+    QCOMPARE(g(labelNamed(form, "listFileLink")).left(), g(titleEdit(form)).left());
+    QCOMPARE(g(okButton(form)).right(), g(awarenessList(form)).right());
+    QVERIFY(g(awarenessList(form)).bottom() < g(okButton(form)).top());
 
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testAnyFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
 }
 
-void PropFormTest::longOptionScrolls()
+void PropertiesDialogTest::longOptionScrolls()
 {
     const QString longOption = QStringLiteral("3 - ") + QString(400, u'ж');
-    TPropForm form(basePathWithList(longOption.toUtf8()));
+    PropertiesDialog form;
+    form.setAwarenessOptions({longOption});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QCOMPARE(layoutProblem(form), QString());
-    QVERIFY(form.width() < form.PercList->fontMetrics().horizontalAdvance(longOption) / 2);
-    QVERIFY(form.PercList->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(form.width() < awarenessList(form)->fontMetrics().horizontalAdvance(longOption) / 2);
+    QVERIFY(awarenessList(form)->horizontalScrollBar()->maximum() > 0);
 }
 
-QTEST_MAIN(PropFormTest)
-#include "dialogs_propform_test.moc"
+QTEST_MAIN(PropertiesDialogTest)
+#include "dialogs_properties_test.moc"

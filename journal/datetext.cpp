@@ -475,8 +475,3 @@ double parseDateTime(const QString &text, const DateSettings &settings, int curr
         throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return m;
 }
-
-double parseDateTime(const QString &text, const DateSettings &settings)
-{
-    return parseDateTime(text, settings, QDate::currentDate().year());
-}

@@ -37,7 +37,6 @@ QString dateTimeText(double moment, const DateSettings &settings);
 // with an optional H:mm or H:mm:ss.
 // Throws AppError "'<text>' is not a valid date and time".
 double parseDateTime(const QString &text, const DateSettings &settings, int currentYear);
-double parseDateTime(const QString &text, const DateSettings &settings);
 
 // Non-throwing form for the sort's key pass.
 bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear,

@@ -1,0 +1,579 @@
+#include "mainwindow.h"
+
+#include "aboutdialog.h"
+#include "apperror.h"
+#include "launcher.h"
+#include "messages.h"
+#include "profile.h"
+#include "programicon.h"
+#include "propertiesdialog.h"
+#include "lookbackcommands.h"
+#include "recordmodel.h"
+#include "stamp.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTreeView>
+#include <QUrl>
+
+using journal::Order;
+
+// Each order sorts by the column in its place, and its menu item is in that
+// place too.
+static_assert(int(Order::ByTitle) == RecordModel::TitleColumn && int(Order::ByAwareness) == RecordModel::AwarenessColumn
+              && int(Order::ByDate) == RecordModel::DateColumn);
+
+namespace {
+
+const QString kCountPrefix = QStringLiteral("Всего записей: ");
+const QString kCharsPrefix = QStringLiteral(" Символов в тексте: ");
+
+void setBase(QWidget *widget, const QColor &colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Base, colour);
+    widget->setPalette(p);
+}
+
+int thisYear()
+{
+    return QDate::currentDate().year();
+}
+
+} // namespace
+
+template<typename Handler>
+void MainWindow::guarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const AppError &e) {
+        messages::showError(this, e.message());
+    } catch (const std::exception &e) {
+        messages::showError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+MainWindow::MainWindow(const QString &basePath, QWidget *parent)
+    : QMainWindow(parent), journal(basePath), settings(DateSettings::fromSystem())
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Morvanta"));
+    setWindowIcon(programIcon());
+
+    createWidgets();
+    createActions();
+    createMenus();
+    createStatusBar();
+    updateActions(false, false);
+
+    resize(558, 447);
+    splitter->setSizes({177, 447});
+
+    // The data folder is made once, in the journal's folder, and cleared of
+    // what writes cut short by a crash left there.
+    journal.makeDataFolder();
+    journal.removeLeftoverTemporaryFiles();
+
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
+#endif
+}
+
+void MainWindow::createWidgets()
+{
+    model = new RecordModel(this);
+    model->setDateSettings(settings, thisYear());
+    recordList = new QTreeView;
+    recordList->setObjectName(QStringLiteral("recordList"));
+    recordList->setModel(model);
+    recordList->setRootIsDecorated(false);
+    recordList->setItemsExpandable(false);
+    recordList->setUniformRowHeights(true);
+    recordList->setAllColumnsShowFocus(true);
+    recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    recordList->setSelectionMode(QAbstractItemView::SingleSelection);
+    recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The date column takes what the window has to spare, so a date with its
+    // time is not cut.
+    QHeaderView *header = recordList->header();
+    header->setStretchLastSection(true);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(RecordModel::DateColumn, Qt::DescendingOrder);
+    recordList->setColumnWidth(RecordModel::TitleColumn, 200);
+    recordList->setColumnWidth(RecordModel::AwarenessColumn, 180);
+    recordList->setColumnWidth(RecordModel::DateColumn, 120);
+    {
+        // The selection stays as visible when the list loses the focus.
+        QPalette p = recordList->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   p.color(QPalette::Active, QPalette::HighlightedText));
+        recordList->setPalette(p);
+    }
+    // A key released in the list or a click on it shows the focused text.
+    recordList->installEventFilter(this);
+    recordList->viewport()->installEventFilter(this);
+    // A click on a column header orders the list by that column.
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column >= 0 && column < RecordModel::ColumnCount)
+            guarded([&] { setOrder(Order(column)); });
+    });
+
+    textPane = new QPlainTextEdit;
+    textPane->setObjectName(QStringLiteral("textPane"));
+    textPane->setReadOnly(true);
+    textPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textPane->setTabChangesFocus(true);
+    setPaneColours(false);
+
+    splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(recordList);
+    splitter->addWidget(textPane);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+    setTabOrder(recordList, textPane);
+}
+
+template<typename Run>
+QAction *MainWindow::command(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
+                             Run run)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(QLatin1StringView(name));
+    action->setShortcut(key);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, [this, run] { guarded([&] { (this->*run)(); }); });
+    // The keys work wherever the focus is in the window.
+    addAction(action);
+    return action;
+}
+
+QAction *MainWindow::orderCommand(const char *name, const QString &text, const QKeySequence &key,
+                                  const QString &hint)
+{
+    // The group checks the item before it says it was chosen.
+    QAction *action = command(name, text, key, hint, &MainWindow::sortList);
+    action->setCheckable(true);
+    orderGroup->addAction(action);
+    return action;
+}
+
+void MainWindow::createActions()
+{
+    addRecordAction = command("addRecordAction", QStringLiteral("Добавить"), Qt::Key_F1,
+                              QStringLiteral("Добавить новую запись"), &MainWindow::addRecord);
+    editAction = command("editAction", QStringLiteral("Править/Сохранить"), Qt::Key_F2,
+                         QStringLiteral("Переключить режим промотр/редактирование"), &MainWindow::editOrSave);
+    propertiesAction = command("propertiesAction", QStringLiteral("Свойства"), Qt::Key_F4,
+                               QStringLiteral("Вызвать окно изменения свойств записи"), &MainWindow::editProperties);
+    copyAction = command("copyAction", QStringLiteral("Копировать"), Qt::Key_F5,
+                         QStringLiteral("Скопировать текст записи в буфер обмена"), &MainWindow::copyText);
+    deleteAction = command("deleteAction", QStringLiteral("Удалить"), Qt::Key_F8,
+                           QStringLiteral("Удалить активную запись"), &MainWindow::deleteRecord);
+    hideAction = command("hideAction", QStringLiteral("Шухер!"), Qt::Key_Escape,
+                         QStringLiteral("Свернуться от посторонних глаз"), &MainWindow::hideWindow);
+    exitAction = command("exitAction", QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
+                         &QWidget::close);
+    aboutAction = command("aboutAction", QStringLiteral("О программе"), QKeySequence(),
+                          QStringLiteral("Показать информацию о версиии программы и разработчике"),
+                          &MainWindow::showAbout);
+
+    // In the places of journal::Order.
+    orderGroup = new QActionGroup(this);
+    orderGroup->setExclusive(true);
+    byTitleAction = orderCommand("byTitleAction", QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+                                 QStringLiteral("Упорядочить список записей по названию"));
+    byAwarenessAction = orderCommand("byAwarenessAction", QStringLiteral("По осознанности"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_F2),
+                                     QStringLiteral("Упорядочить список записей по осознанности"));
+    byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+                                QStringLiteral("Упорядочить список записей по дате"));
+    byDateAction->setChecked(true);
+    lookBack = new LookBackCommands(this, journal, recordList);
+}
+
+void MainWindow::createMenus()
+{
+    recordMenu = menuBar()->addMenu(QStringLiteral("Запись"));
+    recordMenu->setObjectName(QStringLiteral("recordMenu"));
+    recordMenu->addAction(addRecordAction);
+    recordMenu->addAction(editAction);
+    recordMenu->addAction(propertiesAction);
+    recordMenu->addAction(copyAction);
+    recordMenu->addAction(deleteAction);
+    recordMenu->addSeparator();
+    recordMenu->addAction(hideAction);
+    recordMenu->addSeparator();
+    recordMenu->addAction(exitAction);
+
+    orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
+    orderMenu->setObjectName(QStringLiteral("orderMenu"));
+    orderMenu->addActions(orderGroup->actions());
+
+    journalMenu = menuBar()->addMenu(QStringLiteral("Журнал"));
+    journalMenu->setObjectName(QStringLiteral("journalMenu"));
+    lookBack->addTo(journalMenu);
+
+    helpMenu = menuBar()->addMenu(QStringLiteral("Справка"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(aboutAction);
+}
+
+void MainWindow::createStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    recordCountLabel = new QLabel;
+    recordCountLabel->setObjectName(QStringLiteral("recordCountLabel"));
+    recordCountLabel->setFixedWidth(120);
+    recordCountLabel->setAlignment(Qt::AlignCenter);
+    characterCountLabel = new QLabel;
+    characterCountLabel->setObjectName(QStringLiteral("characterCountLabel"));
+    characterCountLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusBar()->addWidget(recordCountLabel);
+    statusBar()->addWidget(characterCountLabel, 1);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        showHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    case QEvent::LocaleChange:
+        settings = DateSettings::fromSystem();
+        model->setDateSettings(settings, thisYear());
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Filters see the clicks on a disabled list too; during an edit one
+    // would reload the pane over the unsaved text.
+    if (!recordList->isEnabled())
+        return QMainWindow::eventFilter(watched, event);
+    const bool keyUp = watched == recordList && event->type() == QEvent::KeyRelease;
+    const bool click = watched == recordList->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (keyUp || click)
+        guarded([this] { showCurrentText(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown) {
+        shown = true;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - frameGeometry().center() + pos());
+        guarded([this] { loadJournal(); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(saveBeforeClosing(true));
+}
+
+void MainWindow::loadJournal()
+{
+    reloadList();
+    if (model->rowCount() > 0) {
+        focusRow(0);
+        recordList->setFocus();
+        showCurrentText();
+    }
+    updateForRowCount();
+}
+
+bool MainWindow::saveBeforeClosing(bool canAsk)
+{
+    if (!editing)
+        return true;
+    if (canAsk && !messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?")))
+        return true;
+    try {
+        finishEditing();
+    } catch (const AppError &e) {
+        if (canAsk)
+            messages::showError(this, e.message());
+        return false;
+    }
+    return true;
+}
+
+#ifndef QT_NO_SESSIONMANAGER
+void MainWindow::commitData(QSessionManager &manager)
+{
+    // Asking whether the user may be asked is itself a request to the
+    // session: only an edit in progress makes one.
+    if (!editing)
+        return;
+    // The desktop session is ending: the question of a closing window; when
+    // the session allows no question, the text is saved rather than lost.
+    const bool canAsk = manager.allowsInteraction();
+    const bool mayEnd = saveBeforeClosing(canAsk);
+    if (canAsk)
+        manager.release();
+    if (!mayEnd)
+        manager.cancel();
+}
+#else
+void MainWindow::commitData(QSessionManager &) {}
+#endif
+
+void MainWindow::showHint(const QString &hint)
+{
+    // A highlighted menu item's hint covers the whole bar; when the menu
+    // closes the hint is empty and the two labels come back.
+    if (hint.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(hint);
+}
+
+void MainWindow::updateActions(bool hasRows, bool editing)
+{
+    addRecordAction->setEnabled(!editing);
+    editAction->setEnabled(hasRows);
+    propertiesAction->setEnabled(hasRows && !editing);
+    deleteAction->setEnabled(hasRows && !editing);
+    lookBack->updateActions(hasRows);
+}
+
+void MainWindow::updateForRowCount()
+{
+    const bool hasRows = model->rowCount() > 0;
+    updateActions(hasRows, editing);
+    if (!hasRows)
+        textPane->clear();
+    recordCountLabel->setText(kCountPrefix + QString::number(model->rowCount()));
+}
+
+void MainWindow::reloadList()
+{
+    model->setRows(journal.list());
+    sortList();
+}
+
+void MainWindow::showCurrentText()
+{
+    if (hasCurrent())
+        showText(journal.readText(model->at(currentRow()).files));
+}
+
+void MainWindow::showText(const QString &text)
+{
+    // Every key released in the list shows the text again: the text already
+    // on screen keeps its selection (the one the copy command just made) and
+    // its scroll position.
+    if (text != editorText())
+        textPane->setPlainText(text);
+    characterCountLabel->setText(kCharsPrefix + QString::number(store::characterCount(text)));
+}
+
+QString MainWindow::editorText() const
+{
+    // toPlainText() would turn no-break spaces into spaces; the raw text
+    // keeps every character the user wrote.
+    QString text = textPane->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+Order MainWindow::order() const
+{
+    return Order(orderGroup->actions().indexOf(orderGroup->checkedAction()));
+}
+
+void MainWindow::setOrder(Order order)
+{
+    orderGroup->actions().at(int(order))->setChecked(true);
+    sortList();
+}
+
+void MainWindow::sortList()
+{
+    model->sortRows(order(), settings, thisYear());
+    // Titles ascend; awareness and dates descend.
+    const int column = int(order());
+    recordList->header()->setSortIndicator(column, column == RecordModel::TitleColumn ? Qt::AscendingOrder
+                                                                                        : Qt::DescendingOrder);
+}
+
+void MainWindow::setPaneColours(bool editing)
+{
+    // The part that takes the keys is white, the other one greyed.
+    const QColor white = QApplication::palette().color(QPalette::Base);
+    const QColor grey = QApplication::palette().color(QPalette::Button);
+    setBase(textPane, editing ? white : grey);
+    setBase(recordList, editing ? grey : white);
+}
+
+void MainWindow::setEditing(bool on)
+{
+    editing = on;
+    recordList->setEnabled(!on);
+    setPaneColours(on);
+    textPane->setReadOnly(!on);
+    updateActions(model->rowCount() > 0, on);
+    if (on)
+        textPane->setFocus();
+    else
+        recordList->setFocus();
+}
+
+void MainWindow::beginEditing()
+{
+    if (!hasCurrent())
+        return;
+    const RecordFiles record = model->at(currentRow()).files;
+    showText(journal.textToEdit(record));
+    // The edit starts from the saved text, with nothing of an earlier edit to
+    // undo.
+    textPane->document()->clearUndoRedoStacks();
+    editedRecord = record;
+    setEditing(true);
+}
+
+void MainWindow::finishEditing()
+{
+    journal.saveText(editedRecord, editorText());
+    setEditing(false);
+}
+
+void MainWindow::editOrSave()
+{
+    if (!editAction->isEnabled())
+        return;
+    if (editing)
+        finishEditing();
+    else
+        beginEditing();
+}
+
+void MainWindow::addRecord()
+{
+    if (!addRecordAction->isEnabled())
+        return;
+    const QPersistentModelIndex added(model->index(model->appendRow(journal.add(moment::now(), settings)), 0));
+    sortList();
+    focusRow(added.row());
+    textPane->clear();
+    updateForRowCount();
+    editProperties();
+    beginEditing();
+}
+
+void MainWindow::editProperties()
+{
+    if (!propertiesAction->isEnabled() || !hasCurrent())
+        return;
+    const QPersistentModelIndex row(recordList->currentIndex());
+    const RecordModel::Row shown = model->at(row.row());
+    PropertiesDialog dialog(this);
+    dialog.setTitle(shown.title);
+    dialog.setDate(shown.date);
+    dialog.setAwarenessOptions(journal.awarenessOptions());
+    // A record whose dialog never closed has no awareness and gets the first
+    // option; any stored value, "?" included, stays unless the user changes it.
+    if (shown.awareness != profile::kMissing || journal.hasAwareness(shown.files))
+        dialog.setAwareness(shown.awareness);
+    dialog.setDateCheck([this](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
+    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this,
+            [this] { guarded([this] { openAwarenessList(); }); });
+    dialog.exec();
+
+    // Whatever way the dialog closed, what the user changed is stored; the
+    // row shows it once the file holds it.
+    const journal::RecordFields stored = journal.setProperties(
+        shown.files, {shown.title, shown.awareness, shown.date},
+        {dialog.title(), dialog.date(), dialog.chosenAwareness()});
+    model->setFields(row.row(), stored);
+}
+
+void MainWindow::openAwarenessList()
+{
+    launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString()));
+}
+
+void MainWindow::copyText()
+{
+    textPane->selectAll();
+    QApplication::clipboard()->setText(editorText());
+}
+
+void MainWindow::deleteRecord()
+{
+    if (!deleteAction->isEnabled() || !hasCurrent())
+        return;
+    if (!messages::askYesNo(this, QStringLiteral("Удаление записи"), QStringLiteral("Действительно удалить запись?")))
+        return;
+    const int row = currentRow();
+    const journal::DeleteResult result = journal.remove(model->at(row).files);
+    // The settings file makes the record: while it stands, so does the row.
+    if (result.failure == journal::DeleteFailure::Settings)
+        throw AppError(result.message);
+    model->removeRecordRow(row);
+    if (hasCurrent())
+        focusRow(currentRow());
+    updateForRowCount();
+    showCurrentText();
+    // The record is gone from the list, but the user must know that its
+    // private text is still on disk.
+    if (result.failure == journal::DeleteFailure::Text)
+        throw AppError(result.message);
+}
+
+void MainWindow::hideWindow()
+{
+    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(journal.basePath(), this);
+    about.exec();
+}
+
+bool MainWindow::hasCurrent() const
+{
+    return recordList->currentIndex().isValid();
+}
+
+int MainWindow::currentRow() const
+{
+    return recordList->currentIndex().row();
+}
+
+void MainWindow::focusRow(int row)
+{
+    recordList->selectionModel()->setCurrentIndex(model->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "datetext.h"
+#include "journal.h"
+#include "recordfiles.h"
+#include "recordlist.h"
+
+#include <QMainWindow>
+
+class LookBackCommands;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSessionManager;
+class QSplitter;
+class QTreeView;
+class RecordModel;
+
+// The program's one window: the record list above the text pane, the menu
+// driven by function keys, and the status bar. It builds the widgets and the
+// commands, asks the journal for every change on disk and shows the result.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // basePath is the journal's folder (its Data folder and awareness list),
+    // ending with a separator: the executable's folder, the user's own or
+    // the one named on the command line; tests pass a folder of their own.
+    explicit MainWindow(const QString &basePath, QWidget *parent = nullptr);
+
+    bool isEditing() const { return editing; }
+    RecordModel *records() const { return model; }
+    // The pane's text exactly as it would be saved, line breaks as '\n'.
+    QString editorText() const;
+    const DateSettings &dateSettings() const { return settings; }
+
+    // Reads the data folder into the list and sorts it; not during an edit.
+    void reloadList();
+    // Shows the focused record's text; one that cannot be read shows empty.
+    void showCurrentText();
+    journal::Order order() const;
+    void setOrder(journal::Order order);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createWidgets();
+    void createActions();
+    void createMenus();
+    void createStatusBar();
+
+    // Runs one command or event handler; a failure ends it and shows the
+    // error box, and the program goes on with the next event.
+    template<typename Handler>
+    void guarded(Handler &&handler);
+    // A menu command: text, key, status bar hint, and the member that runs it.
+    template<typename Run>
+    QAction *command(const char *name, const QString &text, const QKeySequence &key, const QString &hint, Run run);
+    // An item of the order menu, in the place of its journal::Order.
+    QAction *orderCommand(const char *name, const QString &text, const QKeySequence &key, const QString &hint);
+
+    // The commands of the menu.
+    void addRecord();
+    void editOrSave();
+    void editProperties();
+    void copyText();
+    void deleteRecord();
+    void hideWindow();
+    void showAbout();
+
+    void loadJournal();
+    // Whether the window may close: an edit in progress is saved first when
+    // the user says so, or when nobody can be asked. A save that fails keeps
+    // the window open.
+    bool saveBeforeClosing(bool canAsk);
+    void commitData(QSessionManager &manager);
+    void showHint(const QString &hint);
+    void openAwarenessList();
+
+    // The record commands follow from these two alone.
+    void updateActions(bool hasRows, bool editing);
+    // After rows come or go: the commands, the count, and an empty pane when
+    // no row is left.
+    void updateForRowCount();
+    void setEditing(bool on);
+    void beginEditing();
+    void finishEditing();
+    void sortList();
+    void showText(const QString &text);
+    void setPaneColours(bool editing);
+
+    bool hasCurrent() const;
+    int currentRow() const;
+    void focusRow(int row);
+
+    journal::Journal journal;
+    DateSettings settings;
+    RecordModel *model = nullptr;
+    bool editing = false;
+    bool shown = false;
+    // The record whose text is being edited: saving writes there and nowhere
+    // else, whatever happens to the list meanwhile.
+    RecordFiles editedRecord;
+
+    QTreeView *recordList = nullptr;
+    QPlainTextEdit *textPane = nullptr;
+    QSplitter *splitter = nullptr;
+    QLabel *recordCountLabel = nullptr;
+    QLabel *characterCountLabel = nullptr;
+
+    QMenu *recordMenu = nullptr;
+    QAction *addRecordAction = nullptr;
+    QAction *editAction = nullptr;
+    QAction *propertiesAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *hideAction = nullptr;
+    QAction *exitAction = nullptr;
+
+    QMenu *orderMenu = nullptr;
+    QActionGroup *orderGroup = nullptr;
+    QAction *byTitleAction = nullptr;
+    QAction *byAwarenessAction = nullptr;
+    QAction *byDateAction = nullptr;
+
+    QMenu *journalMenu = nullptr;
+    LookBackCommands *lookBack = nullptr;
+
+    QMenu *helpMenu = nullptr;
+    QAction *aboutAction = nullptr;
+};

@@ -1,0 +1,123 @@
+#include "aboutdialog.h"
+
+#include "launcher.h"
+#include "linklabel.h"
+#include "projectinfo.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
+    : QDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
+{
+    // A dialog frame with the close box alone; on Windows this frame also has
+    // no icon.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("О программе"));
+
+    pictureLabel = new QLabel(this);
+    pictureLabel->setFixedSize(32, 32);
+    pictureLabel->setPixmap(QPixmap(QStringLiteral(":/about.png")));
+
+    versionLabel = new QLabel(projectinfo::kVersionLine, this);
+    authorLabel = new QLabel(QStringLiteral("Автор: ") + projectinfo::kAuthor, this);
+    icqLabel = new QLabel(QStringLiteral("ICQ: ") + projectinfo::kIcq, this);
+    emailLabel = new QLabel(QStringLiteral("E-Mail: ") + projectinfo::kEmail, this);
+
+    const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
+    webLink = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
+                            [this] { openWebPage(); }, this);
+    // The hand would promise a page that is not there.
+    if (hasAddress)
+        webLink->setCursor(Qt::PointingHandCursor);
+
+    journalFolderLabel = new QLabel(QStringLiteral("Папка журнала:"), this);
+    const QString shownFolder = QDir::toNativeSeparators(this->journalFolder);
+    // A deep folder would stretch the dialog across the screen; its full
+    // name is in the tip.
+    const QString elided = fontMetrics().elidedText(shownFolder, Qt::ElideMiddle,
+                                                    fontMetrics().averageCharWidth() * 48);
+    journalFolderLink = new LinkLabel(elided, [this] { openJournalFolder(); }, this);
+    journalFolderLink->setToolTip(shownFolder);
+    journalFolderLink->setCursor(Qt::PointingHandCursor);
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+
+    // Named as the members, so that tests and tools can find them.
+    setObjectName(QStringLiteral("AboutDialog"));
+    const std::pair<QWidget *, const char *> names[] = {
+        {pictureLabel, "pictureLabel"},
+        {versionLabel, "versionLabel"},
+        {authorLabel, "authorLabel"},
+        {icqLabel, "icqLabel"},
+        {emailLabel, "emailLabel"},
+        {webLink, "webLink"},
+        {journalFolderLabel, "journalFolderLabel"},
+        {journalFolderLink, "journalFolderLink"},
+        {okButton, "okButton"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1StringView(name));
+
+    // The gaps follow the font so that the groups stay apart at any size.
+    const int line = fontMetrics().lineSpacing();
+
+    auto *root = new QHBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->setContentsMargins(8, 8, 8, 8);
+    root->setSpacing(16);
+    root->addWidget(pictureLabel, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(versionLabel);
+    texts->addSpacing(line + line / 2);
+    texts->addWidget(authorLabel);
+    texts->addWidget(icqLabel);
+    texts->addWidget(emailLabel);
+    texts->addSpacing(line / 2);
+    // Only the address itself is clickable, not the empty space beside it.
+    texts->addWidget(webLink, 0, Qt::AlignLeft);
+    texts->addSpacing(line / 2);
+    texts->addWidget(journalFolderLabel);
+    texts->addWidget(journalFolderLink, 0, Qt::AlignLeft);
+    texts->addStretch(1);
+    root->addLayout(texts, 1);
+
+    root->addWidget(okButton, 0, Qt::AlignTop);
+
+    okButton->setFocus();
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog has no cancel; Esc is not a way to close it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AboutDialog::openWebPage()
+{
+    if (projectinfo::kWebAddress.isEmpty())
+        return;
+    launcher::open(QUrl::fromUserInput(projectinfo::kWebAddress));
+}
+
+void AboutDialog::openJournalFolder()
+{
+    launcher::open(QUrl::fromLocalFile(journalFolder));
+}

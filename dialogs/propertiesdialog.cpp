@@ -1,0 +1,283 @@
+#include "propertiesdialog.h"
+
+#include "linklabel.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The dialog was drawn for a font 13 pixels high; larger fonts scale the list
+// with them so that it keeps showing about a dozen options.
+constexpr double kDesignFontHeight = 13.0;
+
+// A list box in which the chosen option can be changed but never cleared:
+// the record always stores one of the options.
+class AwarenessListBox final : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+    QSize sizeHint() const override
+    {
+        const double scale = std::max(1.0, fontMetrics().height() / kDesignFontHeight);
+        const QSize design(qRound(233 * scale), qRound(161 * scale));
+        // Widen for the options (the fallback ones included) rather than cut
+        // them, but a very long option must not stretch the dialog across the
+        // screen: that one scrolls.
+        const int widest = sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        return QSize(std::clamp(widest, design.width(), 2 * design.width()), design.height());
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override
+    {
+        const auto flags = QListWidget::selectionCommand(index, event);
+        // Ctrl+click and Ctrl+Space would deselect in single selection, and
+        // so would a click below the last option.
+        if (!index.isValid() || flags.testFlag(QItemSelectionModel::Deselect)
+            || flags.testFlag(QItemSelectionModel::Toggle))
+            return QItemSelectionModel::NoUpdate;
+        return flags;
+    }
+};
+
+// What an option of the list is, beside a line of the awareness list.
+enum class Option { Listed, Stored, Fallback };
+constexpr int kRole = Qt::UserRole;
+
+} // namespace
+
+PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
+{
+    // A dialog frame with the close box alone; on Windows this frame also has
+    // no icon.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Свойства"));
+
+    pictureLabel = new QLabel(this);
+    pictureLabel->setFixedSize(32, 32);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/morvanta-32.png"));
+    icon.addFile(QStringLiteral(":/icons/morvanta-64.png"));
+    icon.addFile(QStringLiteral(":/icons/morvanta-128.png"));
+    pictureLabel->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
+
+    dateLabel = new QLabel(QStringLiteral("Дата:"), this);
+    dateEdit = new QLineEdit(this);
+    dateHint = new QLabel(this);
+    dateHint->setWordWrap(true);
+    dateHint->setVisible(false);
+    titleLabel = new QLabel(QStringLiteral("Название:"), this);
+    titleEdit = new QLineEdit(this);
+    awarenessLabel = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
+    awarenessList = new AwarenessListBox(this);
+    awarenessList->setSelectionMode(QAbstractItemView::SingleSelection);
+    awarenessList->setUniformItemSizes(true);
+    listFileLabel = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
+    listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
+    listFileLink->setCursor(Qt::PointingHandCursor);
+    // Only the underline is set here; the rest follows the dialog's font.
+    QFont underlined;
+    underlined.setUnderline(true);
+    listFileLink->setFont(underlined);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+
+    // Named as the members, so that tests and tools can find them.
+    setObjectName(QStringLiteral("PropertiesDialog"));
+    const std::pair<QWidget *, const char *> names[] = {
+        {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
+        {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
+        {dateEdit, "dateEdit"},             {dateHint, "dateHint"},           {titleEdit, "titleEdit"},
+        {awarenessList, "awarenessList"},   {okButton, "okButton"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1StringView(name));
+
+    // Screen readers announce each box by its caption.
+    dateLabel->setBuddy(dateEdit);
+    titleLabel->setBuddy(titleEdit);
+    awarenessLabel->setBuddy(awarenessList);
+
+    constexpr int captionGap = 2;
+    constexpr int groupGap = 6;
+
+    auto *root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->setContentsMargins(8, 8, 10, 9);
+    root->setSpacing(0);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(8);
+    dateRow->addWidget(pictureLabel, 0, Qt::AlignTop);
+    auto *dateColumn = new QVBoxLayout;
+    dateColumn->setSpacing(captionGap);
+    dateColumn->addWidget(dateLabel);
+    dateColumn->addWidget(dateEdit);
+    dateColumn->addWidget(dateHint);
+    dateRow->addLayout(dateColumn, 1);
+    root->addLayout(dateRow);
+
+    root->addSpacing(groupGap);
+    root->addWidget(titleLabel);
+    root->addSpacing(captionGap);
+    root->addWidget(titleEdit);
+
+    root->addSpacing(groupGap);
+    root->addWidget(awarenessLabel);
+    root->addSpacing(captionGap);
+    root->addWidget(awarenessList);
+
+    root->addSpacing(groupGap);
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->setSpacing(8);
+    auto *linkColumn = new QVBoxLayout;
+    linkColumn->setSpacing(captionGap);
+    linkColumn->addWidget(listFileLabel);
+    // Only the link's text is clickable, not the empty space beside it.
+    linkColumn->addWidget(listFileLink, 0, Qt::AlignLeft);
+    bottomRow->addLayout(linkColumn);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(okButton, 0, Qt::AlignBottom);
+    root->addLayout(bottomRow);
+
+    setTabOrder(titleEdit, awarenessList);
+    setTabOrder(awarenessList, okButton);
+    setTabOrder(okButton, dateEdit);
+    titleEdit->setFocus();
+
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
+
+    setAwarenessOptions({});
+}
+
+void PropertiesDialog::setTitle(const QString &title)
+{
+    titleEdit->setText(title);
+}
+
+QString PropertiesDialog::title() const
+{
+    return titleEdit->text();
+}
+
+void PropertiesDialog::setDate(const QString &date)
+{
+    dateEdit->setText(date);
+}
+
+QString PropertiesDialog::date() const
+{
+    return dateEdit->text();
+}
+
+void PropertiesDialog::setAwarenessOptions(const QStringList &options)
+{
+    awarenessList->clear();
+    storedItem = nullptr;
+    awarenessList->addItems(options);
+    // A list that is missing, empty or unreadable gets lines that tell the
+    // user what to do; they are no awareness.
+    if (options.isEmpty()) {
+        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
+                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+            auto *item = new QListWidgetItem(line, awarenessList);
+            item->setData(kRole, int(Option::Fallback));
+        }
+    }
+    awarenessList->updateGeometry();
+    awarenessList->setCurrentRow(0);
+}
+
+void PropertiesDialog::setAwareness(const QString &stored)
+{
+    // A second call replaces what the first one offered.
+    if (storedItem && storedItem->data(kRole).toInt() == int(Option::Stored))
+        delete awarenessList->takeItem(awarenessList->row(storedItem));
+    storedItem = nullptr;
+
+    const QLocale locale;
+    const QString wanted = locale.toLower(stored);
+    for (int i = 0; i < awarenessList->count() && !storedItem; ++i) {
+        if (locale.toLower(awarenessList->item(i)->text()) == wanted)
+            storedItem = awarenessList->item(i);
+    }
+    if (!storedItem) {
+        // A value typed by hand or kept from another list: the user sees it
+        // and it stays unless another option is chosen.
+        storedItem = new QListWidgetItem(stored);
+        storedItem->setData(kRole, int(Option::Stored));
+        awarenessList->insertItem(0, storedItem);
+        awarenessList->updateGeometry();
+    }
+    storedText = stored;
+    awarenessList->setCurrentItem(storedItem);
+}
+
+std::optional<QString> PropertiesDialog::chosenAwareness() const
+{
+    const QList<QListWidgetItem *> selected = awarenessList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QListWidgetItem *chosen = selected.first();
+    if (chosen == storedItem)
+        return storedText;
+    if (chosen->data(kRole).toInt() == int(Option::Fallback))
+        return std::nullopt;
+    return chosen->text();
+}
+
+void PropertiesDialog::setDateCheck(std::function<bool(const QString &)> readable, const QString &hint)
+{
+    dateReadable = std::move(readable);
+    dateHint->setText(hint);
+    showDateHint();
+}
+
+void PropertiesDialog::showDateHint()
+{
+    const bool shown = dateReadable && !dateReadable(dateEdit->text());
+    if (shown == !dateHint->isHidden())
+        return;
+    // Once shown, the hint keeps its room, so that the dialog does not jump
+    // at every key while a date is being typed.
+    if (shown) {
+        QSizePolicy policy = dateHint->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        dateHint->setSizePolicy(policy);
+    }
+    dateHint->setVisible(shown);
+    dateEdit->setAccessibleDescription(shown ? dateHint->text() : QString());
+}
+
+QString PropertiesDialog::awareness() const
+{
+    const QList<QListWidgetItem *> selected = awarenessList->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void PropertiesDialog::keyPressEvent(QKeyEvent *event)
+{
+    // There is no cancel: the values shown are stored however the dialog
+    // closes, so Esc must not look like a way out without saving.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,158 @@
+#include "journal.h"
+
+#include "apperror.h"
+#include "awareness.h"
+#include "profile.h"
+#include "stamp.h"
+
+#include <QDir>
+
+namespace journal {
+
+namespace {
+
+QString shown(const fs::FilePath &path)
+{
+    return QDir::toNativeSeparators(path.toString());
+}
+
+} // namespace
+
+Journal::Journal(QString basePath)
+    : base(std::move(basePath)), folder(base + QLatin1String("Data/"))
+{
+}
+
+void Journal::makeDataFolder() const
+{
+    fs::makeFolder(base + QLatin1String("Data"));
+}
+
+std::vector<store::ListedRecord> Journal::list() const
+{
+    return store::listRecords(folder);
+}
+
+store::ListedRecord Journal::add(double moment, const DateSettings &settings) const
+{
+    const QString date = dateTimeText(moment, settings);
+    const QString title = QStringLiteral("Новая запись от ") + date;
+    // Both fields or neither: a settings file with a title and no date would
+    // come back at the next start as a record nobody made.
+    const QByteArray fields =
+        profile::withValue(profile::withValue({}, profile::kSection, "Title", title), profile::kSection, "Date", date);
+    const RecordFiles files = createRecordFiles(moment, settings.decimalSeparator, fields);
+    try {
+        store::writeText(files.textPath(), QString());
+    } catch (const AppError &) {
+        // A missing text file reads as an empty text; the first save makes it.
+    }
+    return {files, title, profile::kMissing, date};
+}
+
+RecordFields Journal::setProperties(const RecordFiles &record, const RecordFields &shown,
+                                    const EditedFields &edited) const
+{
+    RecordFields stored = shown;
+    profile::Fields changed;
+    if (edited.title != shown.title) {
+        stored.title = profile::storedForm(edited.title);
+        changed.append({QStringLiteral("Title"), stored.title});
+    }
+    if (edited.date != shown.date) {
+        stored.date = profile::storedForm(edited.date);
+        changed.append({QStringLiteral("Date"), stored.date});
+    }
+    if (edited.awareness && *edited.awareness != shown.awareness) {
+        stored.awareness = profile::storedForm(*edited.awareness);
+        changed.append({QStringLiteral("Perception"), stored.awareness});
+    }
+    profile::writeFields(record.settingsPath(), changed);
+    return stored;
+}
+
+bool Journal::hasAwareness(const RecordFiles &record) const
+{
+    return profile::hasField(record.settingsPath(), QStringLiteral("Perception"));
+}
+
+QString Journal::readText(const RecordFiles &record) const
+{
+    const store::TextRead text = store::readText(record.textPath());
+    return text.status == store::TextStatus::Ok ? text.text : QString();
+}
+
+QString Journal::textToEdit(const RecordFiles &record) const
+{
+    const store::TextRead text = store::readText(record.textPath());
+    if (text.status == store::TextStatus::Unreadable)
+        throw AppError(QStringLiteral("Cannot open file %1").arg(shown(record.textPath())));
+    return text.text;
+}
+
+void Journal::saveText(const RecordFiles &record, const QString &text) const
+{
+    store::writeText(record.textPath(), text);
+}
+
+DeleteResult Journal::remove(const RecordFiles &record) const
+{
+    const auto failed = [](DeleteFailure failure, const fs::FilePath &path) {
+        return DeleteResult{failure, QStringLiteral("Cannot delete file %1").arg(shown(path))};
+    };
+    if (fs::removeFile(record.settingsPath()) == fs::RemoveResult::Failed)
+        return failed(DeleteFailure::Settings, record.settingsPath());
+    // A deleted dream leaves no copy behind.
+    fs::removeTemporaryFilesOf(record.settingsPath());
+    fs::removeTemporaryFilesOf(record.textPath());
+    if (fs::removeFile(record.textPath()) == fs::RemoveResult::Failed)
+        return failed(DeleteFailure::Text, record.textPath());
+    return {};
+}
+
+QStringList Journal::awarenessOptions() const
+{
+    return awareness::loadList(base + awareness::kFileName);
+}
+
+fs::FilePath Journal::awarenessListForEditing() const
+{
+    const fs::FilePath path(base + awareness::kFileName);
+    // An existing file, or anything else of that name, is left as it is.
+    (void)fs::createFileExclusively(path, {});
+    return path;
+}
+
+RecordFiles Journal::recordFiles(const QString &stamp) const
+{
+    return RecordFiles(folder, (stamp + QLatin1String(".ini")).toUtf8());
+}
+
+RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QByteArrayView settings) const
+{
+    // Only a folder stuffed with consecutive stamps could exhaust this.
+    RecordFiles files;
+    for (int i = 0; i < 100000; ++i) {
+        files = recordFiles(moment::stamp(moment + i * moment::kMillisecond, decimalSeparator));
+        // A text without settings (a record half deleted by hand) keeps its
+        // name too: the new record would show it as its own.
+        if (fs::nameTaken(files.textPath()))
+            continue;
+        const fs::CreateResult created = fs::createFileExclusively(files.settingsPath(), settings);
+        if (created == fs::CreateResult::Created)
+            return files;
+        if (created == fs::CreateResult::Failed)
+            break;
+    }
+    throw AppError(QStringLiteral("Unable to write to %1").arg(shown(files.settingsPath())));
+}
+
+void Journal::removeLeftoverTemporaryFiles() const
+{
+    // An hour is far longer than any write takes, even of a second copy of
+    // the program on a slow network folder.
+    constexpr qint64 kHour = 60 * 60;
+    fs::removeStaleTemporaryFiles(folder, kHour);
+}
+
+} // namespace journal

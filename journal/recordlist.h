@@ -1,0 +1,72 @@
+#pragma once
+
+#include "datetext.h"
+#include "listing.h"
+#include "recordfields.h"
+
+#include <vector>
+
+namespace journal {
+
+// The three orders of the list: titles ascending, awareness descending,
+// dates newest first. Rows that compare equal keep their order; rows whose
+// date cannot be read go after all others in the order by date.
+enum class Order { ByTitle, ByAwareness, ByDate };
+
+// The records of the list with their sort keys, in list order. The rows are
+// the working copy of the records' fields.
+class RecordList
+{
+public:
+    using Row = store::ListedRecord;
+
+    int size() const { return int(places.size()); }
+    const Row &at(int row) const { return rows[size_t(places[size_t(row)])]; }
+
+    void assign(std::vector<Row> newRows);
+    // Adds a row at the end and returns its place.
+    int append(Row row);
+    void remove(int row);
+    void setFields(int row, const RecordFields &fields);
+
+    // The key pass and the sort of the keys, without moving a row: entry i
+    // is the row that goes to place i. Dates are read with settings, and
+    // two-number dates take currentYear. Rows whose date cannot be read go
+    // after all others in the order they were listed (new rows after all
+    // listed ones), whatever order the list stood in, so that the order by
+    // date is the same each time.
+    std::vector<int> sortedOrder(Order order, const DateSettings &settings, int currentYear);
+    // Puts the rows in the order sortedOrder() gave.
+    void reorder(const std::vector<int> &sorted);
+
+    // The settings dates are read with, until a sort brings others. Returns
+    // whether they changed, and with them which dates can be read.
+    bool useDateSettings(const DateSettings &settings, int currentYear);
+    bool dateReadable(int row) const;
+
+private:
+    enum KeyState : char { Unknown, Valid, Invalid };
+
+    std::vector<int> dateOrder(const DateSettings &settings, int currentYear);
+    std::vector<int> textOrder(Order order) const;
+    bool readable(size_t record) const;
+
+    // A sort moves only the place of each record in the list, never the
+    // records themselves: at 100,000 rows the list is then rewritten as one
+    // small array of indexes.
+    std::vector<Row> rows;
+    std::vector<int> places; // row of the list -> index into rows
+    // Both by index into rows; made when a sort or a date cell needs them.
+    mutable std::vector<double> dateKeys;
+    mutable std::vector<KeyState> keyStates;
+    // The keys follow the user's settings and, for two-number dates and
+    // two-digit years, the year they were made in.
+    DateSettings keySettings;
+    int keyYear = 0;
+    // By index into rows: the order the records were listed in, new ones
+    // after all others.
+    std::vector<int> listedAs;
+    int nextListed = 0;
+};
+
+} // namespace journal

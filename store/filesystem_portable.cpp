@@ -1,0 +1,219 @@
+// The file operations through Qt alone: the variant Windows builds use, and
+// one that builds anywhere so that its tests run on every system.
+
+#include "filesystem.h"
+
+#include "temporaryname.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#include <windows.h>
+#elif defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+namespace {
+
+// What the system holds in its caches goes to the disk before the rename,
+// so that a power cut cannot leave the new name on an empty file.
+bool flushToDisk(QFileDevice &file)
+{
+#if defined(Q_OS_WIN)
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+    return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+#elif defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+void setPrivate(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The temporary file's path, or an empty string when it could not be made.
+QString writeTemporary(const FilePath &path, QByteArrayView bytes, WriteResult &result)
+{
+    const QString folder = path.folder().toString() + u'/';
+    QFile file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(folder + QString::fromUtf8(temporaryname::make(path.fileName())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (QFileInfo::exists(file.fileName()))
+            continue;
+        result = WriteResult::CannotCreate;
+        return {};
+    }
+    if (!file.isOpen()) {
+        result = WriteResult::CannotCreate;
+        return {};
+    }
+    setPrivate(file.fileName());
+    // A short write (disk full, file size limit) must never replace a whole
+    // file with a cut one.
+    bool ok = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() && flushToDisk(file);
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        file.remove();
+        result = WriteResult::WriteFailed;
+        return {};
+    }
+    result = WriteResult::Ok;
+    return file.fileName();
+}
+
+bool replaceWith(const QString &temporary, const QString &path)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    return !error;
+}
+
+template<typename Predicate>
+void removeTemporaryFiles(const FilePath &folder, Predicate remove)
+{
+    QDirIterator it(folder.toString(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QByteArray name = info.fileName().toUtf8();
+        const std::optional<QByteArrayView> target = temporaryname::targetOf(name);
+        if (target && !info.isSymLink() && remove(*target, info))
+            QFile::remove(info.filePath());
+    }
+}
+
+} // namespace
+
+bool namesAreBytes()
+{
+    return false;
+}
+
+ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
+{
+    ReadResult result;
+    const QFileInfo info(path.toString());
+    // A link that leads nowhere is a missing file, as opening it says.
+    if (!info.exists()) {
+        result.status = ReadStatus::Missing;
+        return result;
+    }
+    if (!info.isFile()) {
+        result.status = ReadStatus::NotRegular;
+        return result;
+    }
+    if (info.size() > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    result.bytes = file.read(maxBytes + 1);
+    if (result.bytes.size() > maxBytes) {
+        result.bytes.clear();
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    result.status = file.error() == QFileDevice::NoError ? ReadStatus::Ok : ReadStatus::Failed;
+    return result;
+}
+
+WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+{
+    const QString target = path.toString();
+    const QFileInfo old(target);
+    if (old.isDir() && !old.isSymLink())
+        return WriteResult::CannotCreate;
+    // A link is replaced, so what it points to says nothing about the new
+    // file; any other entry passes its rights on.
+    const bool passesRights = old.exists() && !old.isSymLink();
+    if (passesRights && !old.isWritable())
+        return WriteResult::CannotCreate;
+    WriteResult result = WriteResult::CannotCreate;
+    const QString temporary = writeTemporary(path, bytes, result);
+    if (result != WriteResult::Ok)
+        return result;
+    if (passesRights)
+        QFile::setPermissions(temporary, old.permissions());
+    if (!replaceWith(temporary, target)) {
+        QFile::remove(temporary);
+        return WriteResult::WriteFailed;
+    }
+    return WriteResult::Ok;
+}
+
+CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
+{
+    // The name is claimed by an empty file, then the bytes replace it.
+    QFile claim(path.toString());
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return nameTaken(path) ? CreateResult::Taken : CreateResult::Failed;
+    claim.close();
+    setPrivate(claim.fileName());
+    if (writeFileAtomically(path, bytes) != WriteResult::Ok) {
+        QFile::remove(claim.fileName());
+        return CreateResult::Failed;
+    }
+    return CreateResult::Created;
+}
+
+void makeFolder(const FilePath &path)
+{
+    const QString name = path.toString();
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // The umask may have taken rights from the new folder; an existing one
+    // is the user's and keeps its mode.
+    if (QDir().mkdir(name, kPrivate))
+        QFile::setPermissions(name, kPrivate);
+}
+
+bool nameTaken(const FilePath &path)
+{
+    const QFileInfo info(path.toString());
+    return info.exists() || info.isSymLink();
+}
+
+void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    removeTemporaryFiles(folder, [&](QByteArrayView, const QFileInfo &info) {
+        return info.lastModified().secsTo(now) > maxAgeSeconds;
+    });
+}
+
+void removeTemporaryFilesOf(const FilePath &path)
+{
+    const QByteArray target = temporaryname::targetPart(path.fileName());
+    removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const QFileInfo &) { return of == target; });
+}
+
+RemoveResult removeFile(const FilePath &path)
+{
+    if (!nameTaken(path))
+        return RemoveResult::Missing;
+    QFile file(path.toString());
+    if (file.remove())
+        return RemoveResult::Removed;
+    return nameTaken(path) ? RemoveResult::Failed : RemoveResult::Missing;
+}
+
+} // namespace fs

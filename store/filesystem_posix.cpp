@@ -1,0 +1,298 @@
+// The file operations on POSIX systems, on the bytes of each path.
+
+#include "filesystem.h"
+
+#include "temporaryname.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    // Closes now, so that a failing close can be seen: network file systems
+    // may report a failed write only here.
+    bool close()
+    {
+        const int closing = fd;
+        fd = -1;
+        return ::close(closing) == 0;
+    }
+
+private:
+    int fd;
+};
+
+void syncFolder(const FilePath &folder)
+{
+    const Descriptor fd(::open(folder.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen())
+        ::fsync(fd.get());
+}
+
+struct Temporary
+{
+    QByteArray path;
+    WriteResult result = WriteResult::CannotCreate;
+};
+
+// Writes bytes to a new temporary file beside path, synced, with the given
+// mode (and group, where this process may give it). The name is created
+// exclusively and never through a link, so nothing else is opened.
+Temporary writeTemporary(const FilePath &path, QByteArrayView bytes, mode_t mode, gid_t group)
+{
+    const QByteArray folder = path.folder().native() + '/';
+    Temporary temporary;
+    int opened = -1;
+    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
+        temporary.path = folder + temporaryname::make(path.fileName());
+        // Private from the first byte: the umask could only take rights away.
+        opened = ::open(temporary.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        S_IRUSR | S_IWUSR);
+        if (opened < 0 && errno != EEXIST)
+            break;
+    }
+    Descriptor fd(opened);
+    if (!fd.isOpen())
+        return temporary;
+
+    // Some file systems refuse both; the file then stays private.
+    if (group != ::getegid())
+        (void)::fchown(fd.get(), uid_t(-1), group);
+    (void)::fchmod(fd.get(), mode);
+
+    // A short write (a full disk or a file size limit: EFBIG, ENOSPC,
+    // EDQUOT) must never replace a whole file with a cut one.
+    bool ok = true;
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd.get(), at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            at += n;
+            left -= n;
+        }
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    if (!ok) {
+        ::unlink(temporary.path.constData());
+        temporary.result = WriteResult::WriteFailed;
+        return temporary;
+    }
+    temporary.result = WriteResult::Ok;
+    return temporary;
+}
+
+// Removes the writer's temporary files in folder for which remove says yes.
+template<typename Predicate>
+void removeTemporaryFiles(const FilePath &folder, Predicate remove)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.native().constData()), ::closedir);
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] != '.')
+            continue;
+        const std::optional<QByteArrayView> target = temporaryname::targetOf(QByteArrayView(entry->d_name));
+        if (!target)
+            continue;
+        struct stat st {};
+        // The writer makes regular files only; anything else with such a
+        // name is not its own.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (remove(*target, st))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+}
+
+} // namespace
+
+bool namesAreBytes()
+{
+    return true;
+}
+
+ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
+{
+    ReadResult result;
+    // O_NONBLOCK: opening a FIFO without a writer must not wait.
+    const Descriptor fd(::open(path.native().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isOpen()) {
+        result.status = (errno == ENOENT) ? ReadStatus::Missing : ReadStatus::Failed;
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return result;
+    if (!S_ISREG(st.st_mode)) {
+        result.status = ReadStatus::NotRegular;
+        return result;
+    }
+    if (st.st_size > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    // One byte more than fstat saw, so the read that meets the end needs no
+    // second allocation; a file that grows past the limit while being read is
+    // still refused.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes) {
+                result.status = ReadStatus::TooLarge;
+                return result;
+            }
+            bytes.resize(qsizetype(qMin<qint64>(maxBytes + 1, qint64(bytes.size()) * 2)));
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return result;
+        }
+        filled += n;
+    }
+    bytes.truncate(filled);
+    result.bytes = std::move(bytes);
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+{
+    const QByteArray &name = path.native();
+    mode_t mode = S_IRUSR | S_IWUSR;
+    gid_t group = ::getegid();
+    struct stat old {};
+    if (::lstat(name.constData(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            return WriteResult::CannotCreate;
+        // A link is replaced, so what it points to says nothing about the
+        // new file; any other entry passes its rights on.
+        if (!S_ISLNK(old.st_mode)) {
+            // A record the user made read-only stays as it is.
+            if (::access(name.constData(), W_OK) != 0)
+                return WriteResult::CannotCreate;
+            mode = old.st_mode & 0777;
+            group = old.st_gid;
+        }
+    } else if (errno != ENOENT) {
+        return WriteResult::CannotCreate;
+    }
+
+    const Temporary temporary = writeTemporary(path, bytes, mode, group);
+    if (temporary.result != WriteResult::Ok)
+        return temporary.result;
+    if (::rename(temporary.path.constData(), name.constData()) != 0) {
+        ::unlink(temporary.path.constData());
+        return WriteResult::WriteFailed;
+    }
+    syncFolder(path.folder());
+    return WriteResult::Ok;
+}
+
+CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
+{
+    const Temporary temporary = writeTemporary(path, bytes, S_IRUSR | S_IWUSR, ::getegid());
+    if (temporary.result != WriteResult::Ok)
+        return CreateResult::Failed;
+    const QByteArray &from = temporary.path;
+    const QByteArray &to = path.native();
+
+    // A hard link never replaces anything: the whole file takes the name, or
+    // the name was taken.
+    CreateResult result = CreateResult::Failed;
+    if (::link(from.constData(), to.constData()) == 0) {
+        result = CreateResult::Created;
+    } else if (errno == EEXIST) {
+        result = CreateResult::Taken;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+        // A file system without hard links (FAT, some FUSE and network file
+        // systems): an empty file claims the name, then the bytes replace it.
+        const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            result = errno == EEXIST ? CreateResult::Taken : CreateResult::Failed;
+        } else {
+            ::close(fd);
+            if (::rename(from.constData(), to.constData()) == 0) {
+                syncFolder(path.folder());
+                return CreateResult::Created;
+            }
+            ::unlink(to.constData());
+        }
+    }
+    ::unlink(from.constData());
+    if (result == CreateResult::Created)
+        syncFolder(path.folder());
+    return result;
+}
+
+void makeFolder(const FilePath &path)
+{
+    // The umask may have taken rights from the new folder; an existing one
+    // is the user's and keeps its mode.
+    if (::mkdir(path.native().constData(), S_IRWXU) == 0)
+        ::chmod(path.native().constData(), S_IRWXU);
+}
+
+bool nameTaken(const FilePath &path)
+{
+    struct stat st {};
+    return ::lstat(path.native().constData(), &st) == 0;
+}
+
+void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    removeTemporaryFiles(folder, [&](QByteArrayView, const struct stat &st) {
+        return now - qint64(st.st_mtime) > maxAgeSeconds;
+    });
+}
+
+void removeTemporaryFilesOf(const FilePath &path)
+{
+    const QByteArray target = temporaryname::targetPart(path.fileName());
+    removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const struct stat &) { return of == target; });
+}
+
+RemoveResult removeFile(const FilePath &path)
+{
+    if (!nameTaken(path))
+        return RemoveResult::Missing;
+    if (::unlink(path.native().constData()) == 0)
+        return RemoveResult::Removed;
+    return nameTaken(path) ? RemoveResult::Failed : RemoveResult::Missing;
+}
+
+} // namespace fs

@@ -1,0 +1,45 @@
+// Listing the data folder through Qt alone: the variant Windows builds use.
+
+#include "listing.h"
+
+#include "fieldreader.h"
+#include "filesystem.h"
+#include "profile.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+namespace store {
+
+namespace {
+
+// Windows matches file names without regard to letter case, so "X.INI" is
+// as much a settings file there as "x.ini"; POSIX file systems tell them
+// apart.
+#if defined(Q_OS_WIN)
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
+#endif
+
+} // namespace
+
+std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
+{
+    std::vector<ListedRecord> records;
+    FieldReader reader(folder);
+    QDirIterator it(folder.toString(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!name.endsWith(QLatin1String(".ini"), kNameCase))
+            continue;
+        const QByteArray nativeName = fs::FilePath(name).native();
+        const fs::ReadResult file = fs::readRegularFile(folder + nativeName, profile::kMaxFileBytes);
+        const QByteArrayView bytes(file.bytes);
+        reader.read(records.emplace_back(), nativeName, file.status == fs::ReadStatus::Ok ? &bytes : nullptr);
+    }
+    return records;
+}
+
+} // namespace store

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// A record's text file: plain text with CR LF line breaks.
+namespace store {
+
+// Texts larger than this are neither shown nor saved, so that every text
+// the program writes reads back; a dream journal's texts are a few kilobytes.
+inline constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+
+inline const QString kTextTooLarge =
+    QStringLiteral("Текст слишком велик: в записи можно сохранить не больше 16 МБ");
+
+enum class TextStatus { Ok, Missing, Unreadable };
+
+struct TextRead
+{
+    TextStatus status = TextStatus::Unreadable;
+    QString text; // line breaks as '\n'
+};
+
+// The record's text: every CR LF, lone CR and lone LF is one line break, and
+// the text ends at the first NUL byte.
+TextRead readText(const fs::FilePath &textPath);
+
+// The text's length as its file holds it: each line break is two
+// characters, CR and LF, and a character outside the BMP is one.
+qsizetype characterCount(const QString &text);
+
+// Converts bytes as readText() does.
+QString textFromBytes(QByteArrayView bytes);
+
+// The text with CR LF line breaks and nothing appended, in UTF-8.
+QByteArray bytesFromText(const QString &text);
+
+// Replaces the text file. Throws AppError "Cannot create file <path>",
+// "Stream write error" or, for a text whose bytes exceed kMaxTextBytes,
+// kTextTooLarge; the old file is then exactly as it was.
+void writeText(const fs::FilePath &textPath, const QString &text);
+
+} // namespace store

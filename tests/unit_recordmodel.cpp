@@ -1,0 +1,117 @@
+// The list model under Qt's model checker through every change the window
+// makes, and the rows a view holds on to following their records through a
+// sort.
+
+#include "recordmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QTest>
+
+namespace {
+
+RecordModel::Row row(const QString &title, const QString &awareness, const QString &date)
+{
+    RecordModel::Row r;
+    r.files = RecordFiles(QStringLiteral("/journal/Data/"), (title + QStringLiteral(".ini")).toUtf8());
+    r.title = title;
+    r.awareness = awareness;
+    r.date = date;
+    return r;
+}
+
+QStringList column(const RecordModel &model, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r)
+        texts << model.index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class RecordModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyChangeKeepsTheModelSound();
+    void persistentRowsFollowTheirRecords_data();
+    void persistentRowsFollowTheirRecords();
+};
+
+void RecordModelTest::everyChangeKeepsTheModelSound()
+{
+    RecordModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const DateSettings settings;
+
+    QCOMPARE(model.columnCount(), int(RecordModel::ColumnCount));
+    QCOMPARE(model.headerData(RecordModel::TitleColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Название"));
+    QCOMPARE(model.headerData(RecordModel::AwarenessColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Осознание"));
+    QCOMPARE(model.headerData(RecordModel::DateColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Дата"));
+
+    model.setRows({row(QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("2024-01-02")),
+                   row(QStringLiteral("a"), QStringLiteral("3"), QStringLiteral("2024-01-01")),
+                   row(QStringLiteral("c"), QStringLiteral("2"), QStringLiteral("2024-01-03"))});
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"b", "a", "c"}));
+    model.sortRows(journal::Order::ByDate, settings, 2024);
+    QCOMPARE(column(model, RecordModel::DateColumn), (QStringList{"2024-01-03", "2024-01-02", "2024-01-01"}));
+    model.sortRows(journal::Order::ByAwareness, settings, 2024);
+    QCOMPARE(column(model, RecordModel::AwarenessColumn), (QStringList{"3", "2", "1"}));
+
+    QCOMPARE(model.appendRow(row(QStringLiteral("d"), QStringLiteral("4"), QStringLiteral("2023-12-31"))), 3);
+    model.sortRows(journal::Order::ByTitle, settings, 2024);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"a", "b", "c", "d"}));
+
+    model.setFields(1, {QStringLiteral("e"), QStringLiteral("5"), QStringLiteral("2025-01-01")});
+    QCOMPARE(model.at(1).title, QStringLiteral("e"));
+    QCOMPARE(model.index(1, RecordModel::DateColumn).data().toString(), QStringLiteral("2025-01-01"));
+    model.sortRows(journal::Order::ByDate, settings, 2024);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"e", "c", "a", "d"}));
+
+    model.removeRecordRow(0);
+    model.removeRecordRow(2);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"c", "a"}));
+    model.setRows({});
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void RecordModelTest::persistentRowsFollowTheirRecords_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("by title") << int(journal::Order::ByTitle);
+    QTest::newRow("by awareness") << int(journal::Order::ByAwareness);
+    QTest::newRow("by date") << int(journal::Order::ByDate);
+}
+
+void RecordModelTest::persistentRowsFollowTheirRecords()
+{
+    QFETCH(int, order);
+    RecordModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::vector<RecordModel::Row> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back(row(QString::number((i * 7) % 20).rightJustified(2, u'0'), QString::number(i % 3),
+                           QStringLiteral("2024-01-%1").arg((i * 3) % 20 + 1, 2, 10, QLatin1Char('0'))));
+    }
+    model.setRows(rows);
+    QList<QPersistentModelIndex> held;
+    QStringList titles;
+    for (const int r : {0, 5, 19}) {
+        held << QPersistentModelIndex(model.index(r, RecordModel::AwarenessColumn));
+        titles << model.at(r).title;
+    }
+    model.sortRows(journal::Order(order), DateSettings(), 2024);
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        QVERIFY(held[i].isValid());
+        QCOMPARE(held[i].column(), int(RecordModel::AwarenessColumn));
+        QCOMPARE(model.at(held[i].row()).title, titles[i]);
+    }
+}
+
+QTEST_GUILESS_MAIN(RecordModelTest)
+#include "unit_recordmodel.moc"
