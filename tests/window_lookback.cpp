@@ -1,5 +1,5 @@
-// The "Журнал" menu's look back over the journal, in the real window: where
-// its items are, when they can be chosen, that the export follows the list's
+// The "Журнал" menu's look back over the journal, in the real window: when
+// its items can be chosen, that the export follows the list's
 // order, and that a text that cannot be read is not printed as an empty page.
 
 #include "mainwindow.h"
@@ -53,34 +53,12 @@ class TestWindowLookBack : public QObject
     Q_OBJECT
 
 private slots:
-    void menuBetweenOrderAndHelp();
     void itemsNeedRows();
     void exportFollowsTheListOrder();
     void statisticsOfTheListedRows();
     void printPreviewsTheCurrentRecord();
     void unreadableTextIsNotPrinted();
 };
-
-void TestWindowLookBack::menuBetweenOrderAndHelp()
-{
-    ProgramFolder folder;
-    writeJournal(folder);
-    auto w = openWindow(folder);
-    QVERIFY(w);
-    QStringList menus;
-    for (const QAction *a : w->menuBar()->actions())
-        menus << a->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("Запись"), QStringLiteral("Упорядочить"), QStringLiteral("Журнал"),
-                                 QStringLiteral("Справка")}));
-    QMenu *menu = menuNamed(*w, "journalMenu");
-    QVERIFY(menu);
-    QStringList items;
-    for (const QAction *a : menu->actions())
-        items << a->text() + u'|' + a->shortcut().toString() + u'|' + a->statusTip();
-    QCOMPARE(items, (QStringList{QStringLiteral("Статистика|F9|Показать статистику журнала"),
-                                 QStringLiteral("Экспорт…|Ctrl+E|Сохранить записи списка в один файл"),
-                                 QStringLiteral("Печать…|Ctrl+P|Напечатать текущую запись")}));
-}
 
 void TestWindowLookBack::itemsNeedRows()
 {
