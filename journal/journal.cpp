@@ -11,7 +11,7 @@ namespace journal {
 
 namespace {
 
-QString shown(const fs::FilePath &path)
+QString displayed(const fs::FilePath &path)
 {
     return QDir::toNativeSeparators(path.toString());
 }
@@ -86,7 +86,7 @@ QString Journal::textToEdit(const RecordFiles &record) const
 {
     const store::TextRead text = store::readText(record.textPath());
     if (text.status == store::TextStatus::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(shown(record.textPath())));
+        throw AppError(QStringLiteral("Cannot open file %1").arg(displayed(record.textPath())));
     return text.text;
 }
 
@@ -98,7 +98,7 @@ void Journal::saveText(const RecordFiles &record, const QString &text) const
 DeleteResult Journal::remove(const RecordFiles &record) const
 {
     const auto failed = [](DeleteFailure failure, const fs::FilePath &path) {
-        return DeleteResult{failure, QStringLiteral("Cannot delete file %1").arg(shown(path))};
+        return DeleteResult{failure, QStringLiteral("Cannot delete file %1").arg(displayed(path))};
     };
     if (fs::removeFile(record.settingsPath()) == fs::RemoveResult::Failed)
         return failed(DeleteFailure::Settings, record.settingsPath());
@@ -144,7 +144,7 @@ RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QB
         if (created == fs::CreateResult::Failed)
             break;
     }
-    throw AppError(QStringLiteral("Unable to write to %1").arg(shown(files.settingsPath())));
+    throw AppError(QStringLiteral("Unable to write to %1").arg(displayed(files.settingsPath())));
 }
 
 void Journal::removeLeftoverTemporaryFiles() const

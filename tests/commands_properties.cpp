@@ -5,7 +5,6 @@
 
 #include "aboutdialog.h"
 #include "mainwindow.h"
-#include "recordmodel.h"
 #include "propertiesdialog.h"
 
 #include <QAction>

@@ -5,7 +5,6 @@
 
 #include "datetext.h"
 #include "mainwindow.h"
-#include "recordmodel.h"
 #include "propertiesdialog.h"
 #include "window_support.h"
 

@@ -3,7 +3,6 @@
 
 #include "datetext.h"
 #include "mainwindow.h"
-#include "recordmodel.h"
 #include "window_support.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,6 @@
 #include "window_support.h"
 
 #include "mainwindow.h"
-#include "recordmodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
