@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "apperror.h"
+#include "draftsession.h"
 #include "launcher.h"
 #include "messages.h"
 #include "profile.h"
@@ -24,6 +25,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -77,6 +79,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     createMenus();
     createStatusBar();
     updateActions(false, false);
+    drafts = new DraftSession(this, textPane, characterCountLabel, [this] { return editorText(); });
 
     resize(558, 447);
     splitter->setSizes({177, 447});
@@ -290,6 +293,7 @@ void MainWindow::showEvent(QShowEvent *event)
         if (const QScreen *s = screen())
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
         guarded([this] { loadJournal(); });
+        QTimer::singleShot(0, this, [this] { guarded([this] { recoverDraft(); }); });
     }
 }
 
@@ -313,8 +317,10 @@ bool MainWindow::saveBeforeClosing(bool canAsk)
 {
     if (!editing)
         return true;
-    if (canAsk && !messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?")))
+    if (canAsk && !messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?"))) {
+        drafts->discard();
         return true;
+    }
     try {
         finishEditing();
     } catch (const AppError &e) {
@@ -456,12 +462,32 @@ void MainWindow::beginEditing()
     // undo.
     textPane->document()->clearUndoRedoStacks();
     editedRecord = record;
+    drafts->begin(record);
+    setEditing(true);
+}
+
+void MainWindow::recoverDraft()
+{
+    const std::optional<DraftSession::Recovery> taken = drafts->offer(journal.basePath(), *model);
+    if (!taken)
+        return;
+    int row = model->rowOf(taken->draft.record);
+    if (taken->state == journal::DraftState::ForDeletedRecord)
+        row = model->appendRow(journal.add(moment::now(), settings, QStringLiteral("Восстановленная запись")));
+    focusRow(row);
+    sortList(); // the focused row stays focused
+    updateForRowCount();
+    recordList->scrollTo(recordList->currentIndex());
+    editedRecord = model->at(currentRow()).files;
+    showText(taken->draft.text);
+    textPane->document()->clearUndoRedoStacks();
+    drafts->beginFromDraft(editedRecord, taken->draft);
     setEditing(true);
 }
 
 void MainWindow::finishEditing()
 {
-    journal.saveText(editedRecord, editorText());
+    drafts->save([this] { journal.saveText(editedRecord, editorText()); });
     setEditing(false);
 }
 
@@ -540,6 +566,7 @@ void MainWindow::deleteRecord()
     // The settings file makes the record: while it stands, so does the row.
     if (result.failure == journal::DeleteFailure::Settings)
         throw AppError(result.message);
+    drafts->recordDeleted(model->at(row).files);
     model->removeRecordRow(row);
     if (hasCurrent())
         focusRow(currentRow());

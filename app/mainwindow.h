@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+class DraftSession;
 class LookBackCommands;
 class QAction;
 class QActionGroup;
@@ -76,6 +77,8 @@ private:
     void showAbout();
 
     void loadJournal();
+    // Offers the drafts a crash left behind; one taken back is being edited.
+    void recoverDraft();
     // Whether the window may close: an edit in progress is saved first when
     // the user says so, or when nobody can be asked. A save that fails keeps
     // the window open.
@@ -108,6 +111,7 @@ private:
     // The record whose text is being edited: saving writes there and nowhere
     // else, whatever happens to the list meanwhile.
     RecordFiles editedRecord;
+    DraftSession *drafts = nullptr;
 
     QTreeView *recordList = nullptr;
     QPlainTextEdit *textPane = nullptr;

@@ -138,3 +138,12 @@ void RecordModel::sortRows(journal::Order order, const DateSettings &settings, i
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+
+int RecordModel::rowOf(const RecordFiles &files) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (at(row).files == files)
+            return row;
+    }
+    return -1;
+}

@@ -27,6 +27,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const Row &at(int row) const { return list.at(row); }
+    // The row of the record, -1 when the list does not show it.
+    int rowOf(const RecordFiles &files) const;
 
     void setRows(std::vector<Row> rows);
     // Adds a row at the end and returns its index.

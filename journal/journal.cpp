@@ -33,10 +33,10 @@ std::vector<store::ListedRecord> Journal::list() const
     return store::listRecords(folder);
 }
 
-store::ListedRecord Journal::add(double moment, const DateSettings &settings) const
+store::ListedRecord Journal::add(double moment, const DateSettings &settings, const QString &givenTitle) const
 {
     const QString date = dateTimeText(moment, settings);
-    const QString title = QStringLiteral("Новая запись от ") + date;
+    const QString title = givenTitle.isEmpty() ? QStringLiteral("Новая запись от ") + date : givenTitle;
     // Both fields or neither: a settings file with a title and no date would
     // come back at the next start as a record nobody made.
     const QByteArray fields =

@@ -54,7 +54,8 @@ public:
     // names, the next millisecond is tried. An empty text file follows.
     // Throws AppError "Unable to write to <settings path>" when the file
     // cannot be made; nothing is left behind then.
-    store::ListedRecord add(double moment, const DateSettings &settings) const;
+    // A title given is stored in place of the default one.
+    store::ListedRecord add(double moment, const DateSettings &settings, const QString &title = {}) const;
 
     // Stores what the user changed of the fields shown: a value left as it
     // was is not written at all, and keeps its bytes (its encoding, its

@@ -14,26 +14,8 @@
 
 namespace {
 
-template<typename Row>
-std::string rowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
-
-// A program folder with its data folder.
-class DataFolderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        unit::makeFolder(data());
-    }
-
-    QString data() const { return dir.path() + QStringLiteral("/Data/"); }
-
-    QTemporaryDir dir;
-};
+using unit::rowName;
+using DataFolderTest = unit::JournalFolderTest;
 
 // ---------------------------------------------------------------------------
 // Listing

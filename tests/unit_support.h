@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -38,5 +41,29 @@ quint64 inodeOf(const QString &path);
 // body returned, the message of an AppError it threw, or a description of
 // anything else that happened to the child.
 std::string runWithFileSizeLimit(qint64 limitBytes, const std::function<void()> &body);
+
+// The name of a table row, for INSTANTIATE_TEST_SUITE_P: every row type
+// has a name member.
+template<typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+// A program folder with its data folder, for the tests of the journal on disk.
+class JournalFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        makeFolder(data());
+    }
+
+    QString base() const { return dir.path() + u'/'; }
+    QString data() const { return dir.path() + QStringLiteral("/Data/"); }
+
+    QTemporaryDir dir;
+};
 
 } // namespace unit

@@ -1,0 +1,119 @@
+#include "draftsession.h"
+
+#include "messages.h"
+#include "recordmodel.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSessionManager>
+
+namespace {
+
+const QString kNotSaved = QStringLiteral("Черновик не сохранён");
+const QString kCaption = QStringLiteral("Восстановление");
+// How long the end of the desktop session may wait for the last draft.
+constexpr int kSessionEndWaitMs = 3000;
+
+} // namespace
+
+DraftSession::DraftSession(QWidget *window, QPlainTextEdit *pane, QLabel *note,
+                           std::function<QString()> currentText)
+    : QObject(window), window(window), note(note), keeper(writer, std::move(currentText))
+{
+    connect(pane, &QPlainTextEdit::textChanged, this, [this] {
+        if (keeper.isKeeping())
+            keeper.noteChange();
+    });
+    connect(&keeper, &DraftKeeper::failingChanged, this, &DraftSession::showFailing);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session may end the program without another event: the draft is on
+    // the disk before it goes on.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+        keeper.writeNow();
+        writer.waitUntilWritten(kSessionEndWaitMs);
+    });
+#endif
+    window->installEventFilter(this);
+}
+
+void DraftSession::begin(const RecordFiles &record)
+{
+    keeper.begin(journal::draftPath(record));
+}
+
+void DraftSession::beginFromDraft(const RecordFiles &record, const journal::Draft &draft)
+{
+    keeper.beginFromDraft(journal::draftPath(record), draft.path);
+}
+
+void DraftSession::discard()
+{
+    keeper.discard();
+    showFailing(false);
+}
+
+void DraftSession::save(const std::function<void()> &saveText)
+{
+    try {
+        saveText();
+    } catch (...) {
+        keeper.writeNow();
+        throw;
+    }
+    discard();
+}
+
+void DraftSession::recordDeleted(const RecordFiles &record)
+{
+    writer.remove(journal::draftPath(record));
+}
+
+std::optional<DraftSession::Recovery> DraftSession::offer(const QString &basePath, const RecordModel &model)
+{
+    std::optional<Recovery> taken;
+    journal::offerDrafts(basePath, [&](const journal::Draft &draft, journal::DraftState state) {
+        QString question;
+        if (state == journal::DraftState::ForDeletedRecord) {
+            question = QStringLiteral("Найден несохранённый текст удалённой записи. Восстановить как новую запись?");
+        } else {
+            const int row = model.rowOf(draft.record);
+            // A record the list does not show (its settings file came after
+            // the list was read) waits for the next start.
+            if (row < 0)
+                return false;
+            question = QStringLiteral("Найден несохранённый текст записи «%1» от %2. Восстановить?")
+                           .arg(model.at(row).title, model.at(row).date);
+        }
+        if (!messages::askYesNo(window, kCaption, question))
+            return false;
+        taken = Recovery{draft, state};
+        return true;
+    });
+    return taken;
+}
+
+bool DraftSession::eventFilter(QObject *watched, QEvent *event)
+{
+    // Hidden (Esc or the window manager) or left for another window: the
+    // user may not come back before the machine goes down.
+    if (watched == window && keeper.isKeeping()) {
+        if (event->type() == QEvent::WindowDeactivate
+            || (event->type() == QEvent::WindowStateChange && window->isMinimized()))
+            keeper.writeNow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DraftSession::showFailing(bool failing)
+{
+    if (failing == (note->text() == kNotSaved))
+        return;
+    if (failing) {
+        noteBeforeFailing = note->text();
+        note->setText(kNotSaved);
+    } else {
+        note->setText(noteBeforeFailing);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "draftkeeper.h"
+#include "drafts.h"
+#include "draftwriter.h"
+#include "recordfiles.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+class RecordModel;
+
+// Keeps the draft of the window's edit: it watches the text pane and the
+// window, hands the text to the draft writer when a draft is due, shows in
+// the status bar when drafts cannot be written, and asks at start-up which
+// drafts to take back. The window tells it when an edit begins and ends.
+class DraftSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // currentText gives the pane's text as it would be saved; note is the
+    // status bar panel that tells of failing draft writes.
+    DraftSession(QWidget *window, QPlainTextEdit *pane, QLabel *note, std::function<QString()> currentText);
+
+    void begin(const RecordFiles &record);
+    // The edit goes on from a recovered draft, now the edit of record.
+    void beginFromDraft(const RecordFiles &record, const journal::Draft &draft);
+    // Runs the save of the edit's text: when it succeeds the draft goes;
+    // when it throws, the draft is written at once and stays.
+    void save(const std::function<void()> &saveText);
+    // The edit's text is given up.
+    void discard();
+    // The record is deleted, and whatever draft of it waited with it.
+    void recordDeleted(const RecordFiles &record);
+
+    struct Recovery
+    {
+        journal::Draft draft;
+        journal::DraftState state;
+    };
+    // Asks about each draft of the journal, newest first, until the user
+    // takes one back.
+    std::optional<Recovery> offer(const QString &basePath, const RecordModel &model);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showFailing(bool failing);
+
+    QWidget *window;
+    QLabel *note;
+    DraftWriter writer;
+    DraftKeeper keeper;
+    QString noteBeforeFailing;
+};
