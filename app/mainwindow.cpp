@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "programicon.h"
 #include "propertiesdialog.h"
+#include "lookbackcommands.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "stamp.h"
@@ -188,6 +189,7 @@ void MainWindow::createActions()
     byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
                                 QStringLiteral("Упорядочить список записей по дате"));
     byDateAction->setChecked(true);
+    lookBack = new LookBackCommands(this, journal, recordList);
 }
 
 void MainWindow::createMenus()
@@ -207,6 +209,10 @@ void MainWindow::createMenus()
     orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
     orderMenu->addActions(orderGroup->actions());
+
+    journalMenu = menuBar()->addMenu(QStringLiteral("Журнал"));
+    journalMenu->setObjectName(QStringLiteral("journalMenu"));
+    lookBack->addTo(journalMenu);
 
     helpMenu = menuBar()->addMenu(QStringLiteral("Справка"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -344,6 +350,7 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
+    lookBack->updateActions(hasRows);
 }
 
 void MainWindow::updateForRowCount()

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 class DraftSession;
+class LookBackCommands;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -136,6 +137,9 @@ private:
     QAction *byTitleAction = nullptr;
     QAction *byAwarenessAction = nullptr;
     QAction *byDateAction = nullptr;
+
+    QMenu *journalMenu = nullptr;
+    LookBackCommands *lookBack = nullptr;
 
     QMenu *helpMenu = nullptr;
     QAction *aboutAction = nullptr;

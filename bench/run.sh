@@ -5,7 +5,9 @@
 # the benchmark, e.g. --journals=/var/tmp/morvanta-journals to keep the
 # generated journals for the next run.
 # "bash bench/run.sh watch [arguments]" runs the benchmark of the watch on the
-# data folder instead (five repetitions; --journal=DIR keeps its journal).
+# data folder instead, and "bash bench/run.sh export [arguments]" the one of
+# exporting a large journal and of its statistics (five repetitions each;
+# --journal=DIR keeps its journal).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -16,6 +18,10 @@ repetitions=10
 if [ "${1:-}" = watch ]; then
     shift
     target=morvanta_watch_bench
+    repetitions=5
+elif [ "${1:-}" = export ]; then
+    shift
+    target=morvanta_export_bench
     repetitions=5
 fi
 

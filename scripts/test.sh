@@ -8,11 +8,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 # locales: the definitions localedef builds the tests' Russian, German and
-# Pashto locales from.
+# Pashto locales from. poppler-utils: pdftotext reads printed pages back.
 # python3-pyatspi, at-spi2-core, dbus, xvfb, xdotool: the screen reader's
 # view of the running program (scripts/atspi_tree.py).
 install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream locales \
-    python3-pyatspi at-spi2-core dbus xvfb xdotool
+    poppler-utils fonts-dejavu-core python3-pyatspi at-spi2-core dbus xvfb xdotool
 
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

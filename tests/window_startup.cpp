@@ -326,7 +326,14 @@ void TestWindowStartup::menuItems_data()
         QKeySequence(Qt::CTRL | Qt::Key_F2), QStringLiteral("Упорядочить список записей по осознанности"));
     row("by date", "byDateAction", "orderMenu", 2, QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
         QStringLiteral("Упорядочить список записей по дате"));
-    row("help menu", "helpMenu", "", 2, QStringLiteral("Справка"), none, QString());
+    row("journal menu", "journalMenu", "", 2, QStringLiteral("Журнал"), none, QString());
+    row("statistics", "statisticsAction", "journalMenu", 0, QStringLiteral("Статистика"), Qt::Key_F9,
+        QStringLiteral("Показать статистику журнала"));
+    row("export", "exportAction", "journalMenu", 1, QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+        QStringLiteral("Сохранить записи списка в один файл"));
+    row("print", "printAction", "journalMenu", 2, QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        QStringLiteral("Напечатать текущую запись"));
+    row("help menu", "helpMenu", "", 3, QStringLiteral("Справка"), none, QString());
     row("about", "aboutAction", "helpMenu", 0, QStringLiteral("О программе"), none,
         QStringLiteral("Показать информацию о версиии программы и разработчике"));
 }
@@ -367,9 +374,10 @@ void TestWindowStartup::menusHoldNothingElse()
     ProgramFolder folder;
     auto w = openWindow(folder);
     QVERIFY(w);
-    QCOMPARE(itemsOf(*w, QString()).size(), 3);
+    QCOMPARE(itemsOf(*w, QString()).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 9);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 3);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
 }
 
@@ -388,7 +396,7 @@ void TestWindowStartup::keysAreDistinct()
             QVERIFY2(added, qPrintable(QStringLiteral("%1 is taken by %2 and %3").arg(text, at->second, a->text())));
         }
     }
-    QCOMPARE(owner.size(), size_t(10));
+    QCOMPARE(owner.size(), size_t(13));
 }
 
 void TestWindowStartup::hintCoversPanels_data()

@@ -1,0 +1,43 @@
+#include "exportcommand.h"
+
+#include "journalexport.h"
+#include "savefilequestion.h"
+
+#include <QDir>
+#include <QProgressDialog>
+#include <QStandardPaths>
+
+namespace exportcommand {
+
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QString &dataFolder,
+         int progressDelayMs)
+{
+    const QList<FileKind> kinds = {
+        {QStringLiteral("Веб-страница"), {QStringLiteral("html"), QStringLiteral("htm")}},
+        {QStringLiteral("Текст"), {QStringLiteral("txt")}},
+    };
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const SaveChoice choice = askSaveFile(parent, QStringLiteral("Экспорт"), kinds,
+                                          QDir(documents.isEmpty() ? QDir::homePath() : documents)
+                                              .filePath(QStringLiteral("Morvanta.html")));
+    if (choice.path.isEmpty())
+        return;
+    const auto format = choice.kind == 1 ? journalexport::Format::PlainText : journalexport::Format::Html;
+
+    // One step more than there are records: the dialog stays while the file
+    // is written.
+    const int steps = int(rows.size()) + 1;
+    QProgressDialog progress(QStringLiteral("Сохранение записей…"), QStringLiteral("Отмена"), 0, steps, parent);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowTitle(QStringLiteral("Экспорт"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progressDelayMs);
+    progress.setValue(0);
+    journalexport::exportRecords(choice.path, format, rows, dataFolder, [&progress](qsizetype done) {
+        progress.setValue(int(done));
+        return !progress.wasCanceled();
+    });
+    progress.setValue(steps);
+}
+
+} // namespace exportcommand

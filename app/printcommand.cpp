@@ -1,0 +1,18 @@
+#include "printcommand.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace printcommand {
+
+void run(QWidget *parent, const PrintedRecord &record)
+{
+    QPrintPreviewDialog preview(parent);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    preview.setWindowTitle(QStringLiteral("Печать"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&record](QPrinter *printer) { printRecord(*printer, record); });
+    preview.exec();
+}
+
+} // namespace printcommand

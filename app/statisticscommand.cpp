@@ -1,0 +1,61 @@
+#include "statisticscommand.h"
+
+#include "apperror.h"
+#include "filesystem.h"
+#include "journalexport.h"
+#include "messages.h"
+#include "savefilequestion.h"
+#include "statisticsdialog.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace statisticscommand {
+
+void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const SaveChoice choice =
+        askSaveFile(parent, QStringLiteral("Сохранить как PNG"), {{QStringLiteral("Изображение PNG"), {QStringLiteral("png")}}},
+                    QDir(pictures.isEmpty() ? QDir::homePath() : pictures).filePath(QStringLiteral("Статистика.png")));
+    if (choice.path.isEmpty())
+        return;
+    journalexport::checkOutsideDataFolder(choice.path, dataFolder);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw AppError(QStringLiteral("Stream write error"));
+    switch (fs::writeFileAtomically(choice.path, bytes)) {
+    case fs::WriteResult::Ok:
+        return;
+    case fs::WriteResult::CannotCreate:
+        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(choice.path)));
+    case fs::WriteResult::WriteFailed:
+        throw AppError(QStringLiteral("Stream write error"));
+    }
+}
+
+void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateSettings &settings,
+         const QString &dataFolder)
+{
+    StatisticsDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("statisticsDialog"));
+    dialog.setStatistics(computeStatistics(rows, settings, QDate::currentDate()));
+    // The dialog's own event loop runs this: an error is shown here, never
+    // let out into the loop.
+    QObject::connect(&dialog, &StatisticsDialog::saveChartRequested, &dialog, [&dialog, &dataFolder] {
+        try {
+            saveAsPng(&dialog, dialog.chartImage(), dataFolder);
+        } catch (const AppError &e) {
+            messages::showError(&dialog, e.message());
+        }
+    });
+    dialog.exec();
+}
+
+} // namespace statisticscommand

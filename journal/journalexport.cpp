@@ -1,0 +1,380 @@
+#include "journalexport.h"
+
+#include "apperror.h"
+#include "encoding.h"
+#include "filesystem.h"
+#include "recordtext.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace journalexport {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QByteArray kDateLabel = "Дата: "_ba;
+const QByteArray kAwarenessLabel = "Осознание: "_ba;
+const QByteArray kUnreadableNote = "Текст записи не удалось прочитать."_ba;
+const QByteArray kRule(40, '-');
+
+const char kHtmlHead[] = R"(<!DOCTYPE html>
+<html lang="ru">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Morvanta</title>
+<style>
+body { font-family: Georgia, "DejaVu Serif", serif; line-height: 1.45; color: #111; background: #fff;
+       max-width: 44em; margin: 2em auto; padding: 0 1em; }
+article { padding: 1em 0; border-top: 1px solid #bbb; }
+article:first-of-type { border-top: none; }
+h2 { font-size: 1.3em; margin: 0 0 .3em; }
+.fields { margin: 0 0 .8em; color: #444; }
+.text { white-space: pre-wrap; overflow-wrap: break-word; }
+.note { font-style: italic; color: #444; }
+@media print {
+  body { max-width: none; margin: 0; padding: 0; font-size: 11pt; color: #000; }
+  h2, .fields { break-after: avoid; page-break-after: avoid; }
+  .fields, .note { color: #000; }
+}
+</style>
+</head>
+<body>
+)";
+const char kHtmlTail[] = "</body>\n</html>\n";
+
+enum class Target { Html, Plain };
+
+// What each byte is to the one pass over a text: copied as it is (in runs),
+// replaced, the first byte of a longer UTF-8 sequence, or no part of valid
+// UTF-8 at all.
+enum ByteClass : unsigned char { Copy, Replace, Lead2, Lead3, Lead4, Invalid };
+
+struct ByteTable
+{
+    std::array<ByteClass, 256> byteClass{};
+    std::array<QByteArray, 256> replacement;
+};
+
+ByteTable makeTable(Target target)
+{
+    ByteTable t;
+    for (int c = 0x80; c < 0x100; ++c)
+        t.byteClass[size_t(c)] = Invalid;
+    // C0 and C1 would start overlong sequences; F5 and above, code points
+    // past U+10FFFF.
+    for (int c = 0xC2; c < 0xE0; ++c)
+        t.byteClass[size_t(c)] = Lead2;
+    for (int c = 0xE0; c < 0xF0; ++c)
+        t.byteClass[size_t(c)] = Lead3;
+    for (int c = 0xF0; c < 0xF5; ++c)
+        t.byteClass[size_t(c)] = Lead4;
+    t.byteClass['\r'] = t.byteClass['\n'] = Replace;
+    if (target == Target::Plain)
+        return t;
+    // Markup characters, and the control characters a page may not hold as
+    // they are, by number.
+    for (int c = 0; c < 0x20; ++c) {
+        if (c != '\t' && c != '\r' && c != '\n') {
+            t.byteClass[size_t(c)] = Replace;
+            t.replacement[size_t(c)] = "&#x" + QByteArray::number(c, 16).toUpper() + ';';
+        }
+    }
+    t.byteClass[0x7F] = Replace;
+    t.replacement[0x7F] = "&#x7F;";
+    const std::pair<char, const char *> markup[] = {
+        {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
+    };
+    for (const auto &[c, text] : markup) {
+        t.byteClass[size_t(c)] = Replace;
+        t.replacement[size_t(c)] = text;
+    }
+    return t;
+}
+
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+const ByteTable &tableFor(Target target)
+{
+    static const ByteTable html = makeTable(Target::Html);
+    static const ByteTable plain = makeTable(Target::Plain);
+    return target == Target::Html ? html : plain;
+}
+
+// Writes records into out, one after the other.
+class Writer
+{
+public:
+    Writer(Format format, QByteArray &out)
+        : target(format == Format::Html ? Target::Html : Target::Plain),
+          table(tableFor(target)),
+          lineBreak(target == Target::Html ? QByteArray("\n") : QByteArray("\r\n")),
+          out(out)
+    {
+    }
+
+    void record(const store::ListedRecord &r, const fs::ReadResult &file, bool first)
+    {
+        const bool readable = file.status == fs::ReadStatus::Ok || file.status == fs::ReadStatus::Missing;
+        if (target == Target::Html) {
+            out += "<article>\n<h2>";
+            field(r.title);
+            out += "</h2>\n<p class=\"fields\">";
+            out += kDateLabel;
+            field(r.date);
+            out += "<br>";
+            out += kAwarenessLabel;
+            field(r.awareness);
+            out += "</p>\n";
+            if (readable) {
+                out += "<div class=\"text\">";
+                text(file.bytes);
+                out += "</div>\n";
+            } else {
+                out += "<p class=\"note\">";
+                out += kUnreadableNote;
+                out += "</p>\n";
+            }
+            out += "</article>\n";
+            return;
+        }
+        if (!first) {
+            out += lineBreak;
+            out += kRule;
+            out += lineBreak;
+        }
+        field(r.title);
+        out += lineBreak;
+        out += kDateLabel;
+        field(r.date);
+        out += lineBreak;
+        out += kAwarenessLabel;
+        field(r.awareness);
+        out += lineBreak;
+        out += lineBreak;
+        const qsizetype start = out.size();
+        if (readable) {
+            text(file.bytes);
+        } else {
+            out += '(';
+            out += kUnreadableNote;
+            out += ')';
+        }
+        // The text's last line ends, once.
+        if (out.size() > start && !out.endsWith(lineBreak))
+            out += lineBreak;
+    }
+
+private:
+    void field(const QString &value) { append(value.toUtf8()); }
+
+    // The text as the window reads it: it ends at the first NUL; valid UTF-8
+    // is taken as it is, without a byte order mark, anything else is an old
+    // Windows-1251 text.
+    void text(QByteArrayView bytes)
+    {
+        const qsizetype nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes = bytes.first(nul);
+        QByteArrayView utf8 = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        if (!append(utf8))
+            append(encoding::decodeWindows1251(bytes).toUtf8());
+    }
+
+    // Appends bytes to out, each line break (CR LF, CR, LF) and each
+    // character the target escapes replaced, in one pass that also checks
+    // that the bytes are valid UTF-8, as the store decides it. When they are
+    // not, out is left as it was and the answer is false.
+    bool append(QByteArrayView bytes)
+    {
+        const qsizetype mark = out.size();
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        const auto *end = p + bytes.size();
+        const unsigned char *run = p;
+        for (;;) {
+            // The two runs that make up almost all of a text, each in a loop
+            // of its own: two-byte characters (Cyrillic), two bytes at a
+            // time, and bytes copied as they are.
+            while (end - p >= 2) {
+                quint16 pair;
+                std::memcpy(&pair, p, 2);
+                pair = qFromLittleEndian(pair);
+                // 110xxxxx 10xxxxxx, the lead byte C2 or above.
+                if ((pair & 0xC0E0) != 0x80C0 || (pair & 0x1E) == 0)
+                    break;
+                p += 2;
+            }
+            while (p < end && table.byteClass[*p] == Copy)
+                ++p;
+            if (p == end)
+                break;
+            switch (table.byteClass[*p]) {
+            case Copy:
+                break;
+            case Lead2:
+                if (end - p < 2 || !continuation(p[1]))
+                    return undo(mark);
+                p += 2;
+                break;
+            case Lead3: {
+                if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                    return undo(mark);
+                const char32_t cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return undo(mark);
+                p += 3;
+                break;
+            }
+            case Lead4: {
+                if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                    return undo(mark);
+                const char32_t cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6)
+                    | (p[3] & 0x3Fu);
+                if (cp < 0x10000 || cp > 0x10FFFF)
+                    return undo(mark);
+                p += 4;
+                break;
+            }
+            case Invalid:
+                return undo(mark);
+            case Replace:
+                out.append(reinterpret_cast<const char *>(run), p - run);
+                if (*p == '\r' || *p == '\n') {
+                    if (*p == '\r' && end - p > 1 && p[1] == '\n')
+                        ++p;
+                    out += lineBreak;
+                } else {
+                    out += table.replacement[*p];
+                }
+                run = ++p;
+                break;
+            }
+        }
+        out.append(reinterpret_cast<const char *>(run), p - run);
+        return true;
+    }
+
+    bool undo(qsizetype mark)
+    {
+        out.truncate(mark);
+        return false;
+    }
+
+    Target target;
+    const ByteTable &table;
+    QByteArray lineBreak;
+    QByteArray &out;
+};
+
+// The folder an export to path would land in, links followed.
+QString landingFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString existing = info.canonicalFilePath();
+    return existing.isEmpty() ? QFileInfo(info.absolutePath()).canonicalFilePath()
+                              : QFileInfo(existing).absolutePath();
+}
+
+} // namespace
+
+void checkOutsideDataFolder(const QString &path, const QString &dataFolder)
+{
+    const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    if (!data.isEmpty() && landingFolder(path) == data)
+        throw AppError(u"Файл нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
+}
+
+QByteArray exportBytes(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
+                       bool &cancelled)
+{
+    cancelled = false;
+    // Reading 100,000 small files is mostly the system's work, and each text
+    // is converted on its own: batches of records are read and converted on
+    // threads of their own, a few ahead, and joined here in their order.
+    constexpr size_t kBatch = 256;
+    const auto convert = [format, records](size_t from) {
+        const size_t to = std::min(records.size(), from + kBatch);
+        std::vector<fs::ReadResult> texts;
+        texts.reserve(to - from);
+        // Room for the texts, a few escapes and the fields: the chunk is
+        // allocated once.
+        qsizetype room = 0;
+        for (size_t i = from; i < to; ++i) {
+            texts.push_back(fs::readRegularFile(records[i].files.textPath(), store::kMaxTextBytes));
+            room += texts.back().bytes.size() + texts.back().bytes.size() / 16 + 512;
+        }
+        QByteArray chunk;
+        chunk.reserve(room);
+        Writer writer(format, chunk);
+        for (size_t i = from; i < to; ++i)
+            writer.record(records[i], texts[i - from], i == 0);
+        return chunk;
+    };
+    const size_t ahead = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<QByteArray>> converting;
+    size_t next = 0;
+    const auto startNext = [&] {
+        if (next < records.size()) {
+            converting.push_back(std::async(std::launch::async, convert, next));
+            next += kBatch;
+        }
+    };
+    while (converting.size() < ahead && next < records.size())
+        startNext();
+
+    QByteArray out;
+    if (format == Format::Html)
+        out += kHtmlHead;
+    size_t done = 0;
+    while (!converting.empty()) {
+        const QByteArray chunk = converting.front().get();
+        converting.pop_front();
+        startNext();
+        out += chunk;
+        done = std::min(records.size(), done + kBatch);
+        if (progress && !progress(qsizetype(done))) {
+            // The batches under way are waited for as their futures go.
+            cancelled = true;
+            return {};
+        }
+    }
+    if (format == Format::Html)
+        out += kHtmlTail;
+    return out;
+}
+
+bool exportRecords(const QString &path, Format format, std::span<const store::ListedRecord> records,
+                   const QString &dataFolder, const Progress &progress)
+{
+    checkOutsideDataFolder(path, dataFolder);
+
+    bool cancelled = false;
+    const QByteArray bytes = exportBytes(format, records, progress, cancelled);
+    if (cancelled)
+        return false;
+    switch (fs::writeFileAtomically(path, bytes)) {
+    case fs::WriteResult::Ok:
+        return true;
+    case fs::WriteResult::CannotCreate:
+        throw AppError(u"Cannot create file %1"_s.arg(QDir::toNativeSeparators(path)));
+    case fs::WriteResult::WriteFailed:
+        throw AppError(u"Stream write error"_s);
+    }
+    return false;
+}
+
+} // namespace journalexport
