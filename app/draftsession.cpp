@@ -54,15 +54,18 @@ void DraftSession::discard()
     showFailing(false);
 }
 
-void DraftSession::save(const std::function<void()> &saveText)
+bool DraftSession::save(const std::function<bool()> &saveText)
 {
+    bool saved = false;
     try {
-        saveText();
+        saved = saveText();
     } catch (...) {
         keeper.writeNow();
         throw;
     }
-    discard();
+    if (saved)
+        discard();
+    return saved;
 }
 
 void DraftSession::recordDeleted(const RecordFiles &record)

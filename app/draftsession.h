@@ -32,9 +32,11 @@ public:
     void begin(const RecordFiles &record);
     // The edit goes on from a recovered draft, now the edit of record.
     void beginFromDraft(const RecordFiles &record, const journal::Draft &draft);
-    // Runs the save of the edit's text: when it succeeds the draft goes;
-    // when it throws, the draft is written at once and stays.
-    void save(const std::function<void()> &saveText);
+    // Runs the save of the edit's text: when it saves, the draft goes; when
+    // it throws, the draft is written at once and stays; when the user chose
+    // not to save (false), the edit and its draft go on. Returns what
+    // saveText returned.
+    bool save(const std::function<bool()> &saveText);
     // The edit's text is given up.
     void discard();
     // The record is deleted, and whatever draft of it waited with it.

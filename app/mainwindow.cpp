@@ -6,9 +6,8 @@
 #include "fittingstatusbar.h"
 #include "launcher.h"
 #include "messages.h"
-#include "profile.h"
+#include "outsidechanges.h"
 #include "programicon.h"
-#include "propertiesdialog.h"
 #include "lookbackcommands.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
@@ -190,6 +189,7 @@ void MainWindow::createActions()
                                 QStringLiteral("Упорядочить список записей по дате"));
     byDateAction->setChecked(true);
     lookBack = new LookBackCommands(this, journal, recordList);
+    outside = new OutsideChanges(this, journal, recordList, [this] { sortList(); updateForRowCount(); });
 }
 
 void MainWindow::createMenus()
@@ -287,6 +287,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::loadJournal()
 {
+    outside->start();
     reloadList();
     if (model->rowCount() > 0) {
         focusRow(0);
@@ -371,7 +372,7 @@ void MainWindow::reloadList()
 void MainWindow::showCurrentText()
 {
     if (hasCurrent())
-        showText(journal.readText(model->at(currentRow()).files));
+        showText(outside->shownText(model->at(currentRow()).files));
 }
 
 void MainWindow::showText(const QString &text)
@@ -446,11 +447,10 @@ void MainWindow::beginEditing()
     if (!hasCurrent())
         return;
     const RecordFiles record = model->at(currentRow()).files;
-    showText(journal.textToEdit(record));
+    showText(outside->beginEdit(record));
     // The edit starts from the saved text, with nothing of an earlier edit to
     // undo.
     textPane->document()->clearUndoRedoStacks();
-    editedRecord = record;
     drafts->begin(record);
     setEditing(true);
 }
@@ -461,23 +461,28 @@ void MainWindow::recoverDraft()
     if (!taken)
         return;
     int row = model->rowOf(taken->draft.record);
-    if (taken->state == journal::DraftState::ForDeletedRecord)
+    if (taken->state == journal::DraftState::ForDeletedRecord) {
         row = model->appendRow(journal.add(moment::now(), settings, QStringLiteral("Восстановленная запись")));
+        outside->ownChange(model->at(row).files);
+    }
     focusRow(row);
     sortList(); // the focused row stays focused
     updateForRowCount();
     recordList->scrollTo(recordList->currentIndex());
-    editedRecord = model->at(currentRow()).files;
+    const RecordFiles record = model->at(currentRow()).files;
+    outside->beginEdit(record);
     showText(taken->draft.text);
     textPane->document()->clearUndoRedoStacks();
-    drafts->beginFromDraft(editedRecord, taken->draft);
+    drafts->beginFromDraft(record, taken->draft);
     setEditing(true);
 }
 
 void MainWindow::finishEditing()
 {
-    drafts->save([this] { journal.saveText(editedRecord, editorText()); });
-    setEditing(false);
+    // The user may keep the edit going rather than replace what another
+    // program saved.
+    if (drafts->save([this] { return outside->saveEdit(editorText()); }))
+        setEditing(false);
 }
 
 void MainWindow::editOrSave()
@@ -495,47 +500,19 @@ void MainWindow::addRecord()
     if (!addRecordAction->isEnabled())
         return;
     const QPersistentModelIndex added(model->index(model->appendRow(journal.add(moment::now(), settings)), 0));
+    outside->ownChange(model->at(added.row()).files);
     sortList();
     focusRow(added.row());
     textPane->clear();
     updateForRowCount();
-    editProperties();
-    beginEditing();
+    if (outside->editProperties(added.row()))
+        beginEditing();
 }
 
 void MainWindow::editProperties()
 {
-    if (!propertiesAction->isEnabled() || !hasCurrent())
-        return;
-    const QPersistentModelIndex row(recordList->currentIndex());
-    const RecordModel::Row shown = model->at(row.row());
-    PropertiesDialog dialog(this);
-    dialog.setTitle(shown.title);
-    dialog.setDate(shown.date);
-    dialog.setAwarenessOptions(journal.awarenessOptions());
-    // A record whose dialog never closed has no awareness and gets the first
-    // option; any stored value, "?" included, stays unless the user changes it.
-    if (shown.awareness != profile::kMissing || journal.hasAwareness(shown.files))
-        dialog.setAwareness(shown.awareness);
-    dialog.setDateCheck([this](const QString &text) {
-        double moment = 0;
-        return tryParseDateTime(text, settings, thisYear(), moment);
-    }, unreadableDateHint(settings));
-    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this,
-            [this] { guarded([this] { openAwarenessList(); }); });
-    dialog.exec();
-
-    // Whatever way the dialog closed, what the user changed is stored; the
-    // row shows it once the file holds it.
-    const journal::RecordFields stored = journal.setProperties(
-        shown.files, {shown.title, shown.awareness, shown.date},
-        {dialog.title(), dialog.date(), dialog.chosenAwareness()});
-    model->setFields(row.row(), stored);
-}
-
-void MainWindow::openAwarenessList()
-{
-    launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString()));
+    if (propertiesAction->isEnabled() && hasCurrent())
+        outside->editProperties(currentRow());
 }
 
 void MainWindow::copyText()
@@ -552,6 +529,7 @@ void MainWindow::deleteRecord()
         return;
     const int row = currentRow();
     const journal::DeleteResult result = journal.remove(model->at(row).files);
+    outside->ownChange(model->at(row).files);
     // The settings file makes the record: while it stands, so does the row.
     if (result.failure == journal::DeleteFailure::Settings)
         throw AppError(result.message);

@@ -9,6 +9,7 @@
 
 class DraftSession;
 class LookBackCommands;
+class OutsideChanges;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -88,7 +89,6 @@ private:
     bool saveBeforeClosing(bool canAsk);
     void commitData(QSessionManager &manager);
     void showHint(const QString &hint);
-    void openAwarenessList();
 
     // The record commands follow from these two alone.
     void updateActions(bool hasRows, bool editing);
@@ -112,10 +112,10 @@ private:
     RecordModel *model = nullptr;
     bool editing = false;
     bool shown = false;
-    // The record whose text is being edited: saving writes there and nowhere
-    // else, whatever happens to the list meanwhile.
-    RecordFiles editedRecord;
     DraftSession *drafts = nullptr;
+    // The edit's save and the properties' write, and the list, meet what
+    // other programs do to the journal there.
+    OutsideChanges *outside = nullptr;
 
     RecordListView *recordList = nullptr;
     QPlainTextEdit *textPane = nullptr;

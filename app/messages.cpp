@@ -59,14 +59,14 @@ void showInformation(QWidget *parent, const QString &message)
     box.exec();
 }
 
-bool askYesNo(QWidget *parent, const QString &caption, const QString &text)
+bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Default answer)
 {
     Question box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     // The program speaks Russian whatever translations Qt has installed.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     return box.exec() == QMessageBox::Yes;
 }

@@ -16,9 +16,11 @@ void showError(QWidget *parent, const QString &message);
 // An information box: caption "Morvanta", information icon, OK, plain text.
 void showInformation(QWidget *parent, const QString &message);
 
-// A question with Yes and No, Yes the default. It has no Cancel and closes
-// only with an answer: Esc and the close box do nothing, so a stray key can
-// never answer a question that decides whether a text is saved.
-bool askYesNo(QWidget *parent, const QString &caption, const QString &text);
+enum class Default { Yes, No };
+
+// A question with Yes and No, Yes the default unless told. It has no Cancel
+// and closes only with an answer: Esc and the close box do nothing, so a
+// stray key can never answer a question that decides whether a text is saved.
+bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Default answer = Default::Yes);
 
 } // namespace messages

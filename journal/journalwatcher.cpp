@@ -91,6 +91,11 @@ void JournalWatcher::look()
 {
     if (held)
         return;
+    // Nothing is read while busy: a look again after the next settling time.
+    if (busy && busy()) {
+        settle.start();
+        return;
+    }
     const JournalChanges changes = lookNow();
     if (!changes.isEmpty())
         emit recordsChanged(changes);

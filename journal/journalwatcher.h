@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     // the hold ends.
     void setHeld(bool held);
     bool isHeld() const { return held; }
+    // While this says so (a question or a dialog is open), changes wait as
+    // they do while held, and are looked at once it no longer does.
+    void waitWhile(std::function<bool()> busy) { this->busy = std::move(busy); }
 
     // This program has just written or deleted the record's files.
     void ownChange(const RecordFiles &record);
@@ -71,6 +75,7 @@ private:
     std::optional<FolderSnapshot> known;
     std::optional<RecordFiles> shown;
     quint64 shownText = 0;
+    std::function<bool()> busy;
     bool held = false;
     bool pending = false;
 };

@@ -14,23 +14,30 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
 {
     if (changes.isEmpty())
         return Outcome::Unchanged;
-    const StoredFields now = readStoredFields(files.settingsPath());
-    if (!now.exists)
+    if (recordDeleted(files))
         return Outcome::RecordDeleted;
-    const bool overwrites = now.readable != read.readable
+    // A file that cannot be read now is not asked about: its write fails
+    // and says why.
+    const StoredFields now = readStoredFields(files.settingsPath());
+    const bool changedMeanwhile = now.readable != read.readable
         || (changes.title && now.rawTitle != read.rawTitle)
         || (changes.awareness && now.rawAwareness != read.rawAwareness)
         || (changes.date && now.rawDate != read.rawDate);
+    const bool overwrites = now.readable && changedMeanwhile;
     if (overwrites && !answers.overwriteChangedFields())
         return Outcome::NotSaved;
 
-    const fs::FilePath ini = files.settingsPath();
+    // One replacement of the file: a failed write leaves none of the fields
+    // changed, never a title without its date.
+    profile::Fields changed;
     if (changes.title)
-        profile::writeField(ini, QStringLiteral("Title"), *changes.title);
+        changed.append({QStringLiteral("Title"), *changes.title});
     if (changes.date)
-        profile::writeField(ini, QStringLiteral("Date"), *changes.date);
+        changed.append({QStringLiteral("Date"), *changes.date});
     if (changes.awareness)
-        profile::writeField(ini, QStringLiteral("Perception"), *changes.awareness);
+        changed.append({QStringLiteral("Perception"), *changes.awareness});
+    const fs::FilePath ini = files.settingsPath();
+    profile::writeFields(ini, changed);
     read = readStoredFields(ini);
     return Outcome::Saved;
 }

@@ -36,3 +36,10 @@ StoredFields readStoredFields(const fs::FilePath &iniPath)
     fields.date = profile::fieldText(values[2]);
     return fields;
 }
+
+bool recordDeleted(const RecordFiles &record)
+{
+    const fs::FilePath settings = record.settingsPath();
+    // "folder/." names something only while the folder is a folder.
+    return !fs::nameTaken(settings) && fs::nameTaken(settings.folder() + "/.");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filesystem.h"
+#include "recordfiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,3 +22,8 @@ struct StoredFields
 };
 
 StoredFields readStoredFields(const fs::FilePath &iniPath);
+
+// Whether another program has deleted the record: nothing has its settings
+// file's name in a data folder that is there. A data folder gone or replaced
+// is no deletion: the next write fails and says so.
+bool recordDeleted(const RecordFiles &record);

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "filesystem.h"
 #include "recordtext.h"
+#include "storedfields.h"
 
 #include <QDir>
 
@@ -22,8 +23,11 @@ TextEdit::Conflict TextEdit::conflict() const
 {
     // The settings file makes the record; a text file alone is out of the
     // list's reach.
-    if (!fs::nameTaken(files.settingsPath()))
-        return Conflict::RecordDeleted;
+    if (!fs::nameTaken(files.settingsPath())) {
+        // With the data folder gone there is nothing to ask: the write fails
+        // and says why.
+        return recordDeleted(files) ? Conflict::RecordDeleted : Conflict::None;
+    }
     const FileIdentity now = readIdentified(files.textPath(), store::kMaxTextBytes).identity;
     return now.sameContent(onDisk) ? Conflict::None : Conflict::TextChanged;
 }

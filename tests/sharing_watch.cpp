@@ -83,7 +83,8 @@ private slots:
     void init();
     void look_data();
     void look();
-    void changesWaitWhileHeld();
+    void changesWait_data();
+    void changesWait();
     void shownTextRewrittenInPlaceIsNoticed();
     void folderAwayIsNoChange();
     void notListedNamesAreKeptRaw();
@@ -210,16 +211,27 @@ void SharingWatchTest::look()
     }
 }
 
-void SharingWatchTest::changesWaitWhileHeld()
+void SharingWatchTest::changesWait_data()
 {
+    QTest::addColumn<bool>("byHold"); // setHeld(), or a busy window's answer
+    QTest::newRow("held") << true;
+    QTest::newRow("busy") << false;
+}
+
+void SharingWatchTest::changesWait()
+{
+    QFETCH(bool, byHold);
     JournalWatcher watcher(data);
+    bool busy = !byHold;
+    watcher.waitWhile([&] { return busy; });
     watcher.start();
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
-    watcher.setHeld(true);
+    watcher.setHeld(byHold);
     replace(path(QStringLiteral("45000.1.ini")), settings("Пока правили"));
     QTest::qWait(600);
     QCOMPARE(spy.count(), 0);
     watcher.setHeld(false);
+    busy = false;
     QVERIFY(spy.wait(3000));
     QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("~45000.1.ini Пока правили"));
 }
