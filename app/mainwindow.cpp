@@ -4,7 +4,6 @@
 #include "apperror.h"
 #include "draftsession.h"
 #include "fittingstatusbar.h"
-#include "launcher.h"
 #include "messages.h"
 #include "outsidechanges.h"
 #include "programicon.h"
@@ -29,7 +28,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QUrl>
 
 using journal::Order;
 
