@@ -60,7 +60,7 @@ void replaceOne(int round)
 void BM_Listing(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(store::listRecords(base));
+        benchmark::DoNotOptimize(journal::Journal(base).list());
 }
 
 void BM_Start(benchmark::State &state)
