@@ -3,6 +3,7 @@
 #include "fieldindex.h"
 #include "journal.h"
 #include "mainwindow.h"
+#include "recordmodel.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
 #include "textsearch.h"
