@@ -56,13 +56,13 @@ RecordSearch::RecordSearch(MainWindow *window, RecordModel *model, QTreeView *li
 
     // A changed list needs a new index; numbers of records a running search
     // would report may no longer be theirs.
-    connect(model, &QAbstractItemModel::modelReset, this, &RecordSearch::indexIsStale);
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordSearch::recordsRenumbered);
     connect(model, &QAbstractItemModel::rowsInserted, this, &RecordSearch::indexIsStale);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordSearch::indexIsStale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordSearch::recordsRenumbered);
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
                 if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    indexStale = true;
+                    indexIsStale();
             });
     // A text newly shown gets its words marked and is scrolled to the first.
     connect(pane, &QPlainTextEdit::textChanged, this, [this] { markWords(true); });
@@ -111,6 +111,19 @@ void RecordSearch::showLine()
     line->show();
     line->setFocus(Qt::ShortcutFocusReason);
     line->selectAll();
+    prepareIndex();
+}
+
+void RecordSearch::prepareIndex()
+{
+    // At 100,000 records the index takes tens of milliseconds: made while
+    // the line opens, or when the list has changed under an open line, it
+    // leaves each keystroke only the matching.
+    indexQueued = false;
+    if (!indexStale)
+        return;
+    index = FieldIndex(model->records());
+    indexStale = false;
 }
 
 void RecordSearch::clear()
@@ -144,10 +157,7 @@ void RecordSearch::refilter()
         model->showAll();
         textsEnded();
     } else {
-        if (indexStale) {
-            index = FieldIndex(model->records());
-            indexStale = false;
-        }
+        prepareIndex();
         FieldMatch match = index.match(query, model->listOrder());
         model->showOnly(match.found);
         if (match.candidates.size() > 0) {
@@ -202,13 +212,27 @@ void RecordSearch::goToFirstRow()
 void RecordSearch::indexIsStale()
 {
     indexStale = true;
-    // A record removed gives its number to another, and a list read anew
-    // shows every record: what was found is found again.
-    if (!query.isEmpty() && (texts->isRunning() || !model->isFiltered()))
+    if (line->isVisible() && !indexQueued) {
+        indexQueued = true;
+        QTimer::singleShot(0, this, &RecordSearch::prepareIndex);
+    }
+}
+
+void RecordSearch::recordsRenumbered()
+{
+    indexStale = true;
+    // A record removed gives its number to another, so what a running search
+    // reports would land on the wrong rows; and a list read anew shows every
+    // record. Either way what was found is found again.
+    if (!query.isEmpty() && (texts->isRunning() || !model->isFiltered())) {
+        texts->cancel();
         QTimer::singleShot(0, this, [this] {
             if (!query.isEmpty())
                 refilter();
         });
+    } else {
+        indexIsStale();
+    }
 }
 
 bool RecordSearch::eventFilter(QObject *watched, QEvent *event)

@@ -69,6 +69,8 @@ private:
     void afterFilter();
     void goToFirstRow();
     void indexIsStale();
+    void recordsRenumbered();
+    void prepareIndex();
     // Marks the query's words in the pane; scrolls to the first when asked.
     void markWords(bool scroll);
 
@@ -83,9 +85,10 @@ private:
     QLabel *textPanel = nullptr;
 
     SearchQuery query;
-    // Made from the list at the first search after it changed.
+    // Made when the line opens, and again once the list has changed.
     FieldIndex index;
     bool indexStale = true;
+    bool indexQueued = false;
     std::unique_ptr<TextSearch> texts;
     bool editing = false;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +152,7 @@ void BM_RefilterWindow(benchmark::State &state)
     QLineEdit *line = searchLine(form);
     size_t shown = 0;
     for (auto _ : state) {
+        form.findChild<QAction *>(QStringLiteral("findAction"))->trigger();
         line->setText(QString::fromUtf16(kCommonWord));
         settle();
         state.PauseTiming();
@@ -234,6 +236,13 @@ void searchInWindow(MainWindow &form, const QString &word, const std::function<v
         QObject::connect(&ticks, &QTimer::timeout, onTick);
         ticks.start();
     }
+    // Opened as the user opens it, and the word set at once a moment later:
+    // no one types within 30 ms of Ctrl+F.
+    form.findChild<QAction *>(QStringLiteral("findAction"))->trigger();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     searchLine(form)->setText(word);
     while (searching(form))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
