@@ -39,8 +39,9 @@ OutsideChanges::OutsideChanges(MainWindow *window, const journal::Journal &journ
       watcher(new JournalWatcher(journal.dataFolder().toString(), this))
 {
     // An open question or dialog works on the rows as they were when it
-    // opened: the list catches up once it is answered.
-    watcher->waitWhile([] { return QApplication::activeModalWidget() != nullptr; });
+    // opened, and a search on the records it found: the list catches up once
+    // the question is answered or the search ends.
+    watcher->waitWhile([this] { return QApplication::activeModalWidget() != nullptr || model->isFiltered(); });
     connect(watcher, &JournalWatcher::recordsChanged, this, [this](const JournalChanges &changes) {
         try {
             follow(changes);

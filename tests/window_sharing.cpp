@@ -102,6 +102,7 @@ private slots:
     void listFollows_data();
     void listFollows();
     void editWaitsForTheList();
+    void searchWaitsForTheList();
     void ownWritesAreNotFollowed();
 
 private:
@@ -346,6 +347,30 @@ void TestWindowSharing::editWaitsForTheList()
     QTRY_COMPARE(columnTexts(*w, 0), QStringList({"Полёт", "Чужой сон"}));
     QCOMPARE(currentTitle(*w), QStringLiteral("Полёт"));
     QCOMPARE(w->editorText(), QStringLiteral("Сон\n"));
+}
+
+void TestWindowSharing::searchWaitsForTheList()
+{
+    // The rows a search found stay as found; the list catches up when the
+    // search ends.
+    ProgramFolder folder;
+    folder.writeRecord(QStringLiteral("46001"), record(QStringLiteral("Полёт")), QByteArray("небо"));
+    folder.writeRecord(QStringLiteral("46002"), record(QStringLiteral("Сад"), QStringLiteral("2026-12-02 08:00:00")),
+                       QByteArray("яблони"));
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    typeText(QStringLiteral("сад"));
+    QTRY_COMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")});
+    folder.writeRecord(QStringLiteral("46003"), record(QStringLiteral("Садовник"), QStringLiteral("2026-12-03 08:00:00")),
+                       QByteArray("грядки"));
+    replace(folder, QStringLiteral("46001.ini"), record(QStringLiteral("Полёт над садом")));
+    QTest::qWait(700);
+    QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")});
+
+    partNamed<QLineEdit>(*w, "searchLine")->clear();
+    QTRY_COMPARE(columnTexts(*w, 0), QStringList({"Садовник", "Сад", "Полёт над садом"}));
+    QCOMPARE(currentTitle(*w), QStringLiteral("Сад"));
 }
 
 void TestWindowSharing::ownWritesAreNotFollowed()
