@@ -2,6 +2,7 @@
 // do to read the same texts, measured side by side in the same run; and the
 // statistics of the same journal.
 
+#include "benchoptions.h"
 #include "benchreport.h"
 #include "journalexport.h"
 #include "journalstatistics.h"
@@ -204,17 +205,7 @@ int main(int argc, char **argv)
 {
     // --journal=DIR keeps the generated journal in DIR and uses it again on
     // the next run; by default it goes to a temporary folder.
-    QString keep;
-    {
-        int out = 1;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strncmp(argv[i], "--journal=", 10) == 0)
-                keep = QString::fromLocal8Bit(argv[i] + 10);
-            else
-                argv[out++] = argv[i];
-        }
-        argc = out;
-    }
+    const QString keep = benchoptions::take(argc, argv, "--journal=");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,6 +2,7 @@
 // it holds, each set against a floor measured in the same run: the machine is
 // shared, so only ratios of figures taken side by side mean anything.
 
+#include "benchoptions.h"
 #include "benchreport.h"
 #include "datetext.h"
 #include "journal.h"
@@ -539,20 +540,8 @@ int main(int argc, char **argv)
     // --journals=DIR keeps the generated journals in DIR and uses them again
     // on the next run; by default they go to a temporary folder.
     // --no-memory leaves out the memory figures (for profiling one timing).
-    QString keep;
-    bool memory = true;
-    {
-        int out = 1;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strncmp(argv[i], "--journals=", 11) == 0)
-                keep = QString::fromLocal8Bit(argv[i] + 11);
-            else if (std::strcmp(argv[i], "--no-memory") == 0)
-                memory = false;
-            else
-                argv[out++] = argv[i];
-        }
-        argc = out;
-    }
+    const QString keep = benchoptions::take(argc, argv, "--journals=");
+    const bool memory = !benchoptions::takeFlag(argc, argv, "--no-memory");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,7 @@
 // What the watch on the data folder costs at 100,000 records, against the
 // listing the window makes at start-up, measured side by side in one run.
 
+#include "benchoptions.h"
 #include "journal.h"
 #include "journalwatcher.h"
 
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -134,15 +134,7 @@ public:
 int main(int argc, char **argv)
 {
     // --journal=DIR keeps the generated journal in DIR for the next run.
-    QString keep;
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--journal=", 10) == 0)
-            keep = QString::fromLocal8Bit(argv[i] + 10);
-        else
-            argv[out++] = argv[i];
-    }
-    argc = out;
+    const QString keep = benchoptions::take(argc, argv, "--journal=");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -86,8 +86,8 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     chart = new QChart;
     chart->setLocalizeNumbers(true);
     chart->setLocale(locale());
-    // The legend is a column of widgets beside the chart: Qt's own cuts
-    // long values short in a narrow chart.
+    // The legend is made of widgets of its own: Qt's cuts long values short
+    // in a narrow chart.
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chartPanel = new QWidget(this);
@@ -106,6 +106,7 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     legend->setObjectName(QStringLiteral("chartLegend"));
     legendRows = new QGridLayout(legend);
     legendRows->setContentsMargins(0, 0, 0, 0);
+    legendRows->setColumnMinimumWidth(2, 2 * fontMetrics().horizontalAdvance(u'M'));
     chartView->setRenderHint(QPainter::Antialiasing);
 
     timeAxis = new QCategoryAxis(chart);
@@ -175,10 +176,12 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     const int line = fontMetrics().lineSpacing();
     // Room for a few years of bars and their labels.
     chartView->setMinimumSize(26 * em, 22 * line);
-    auto *panel = new QHBoxLayout(chartPanel);
-    panel->setContentsMargins(0, 0, em, 0);
+    // The legend goes under the chart, so that a span of many years keeps the
+    // whole width for its bars.
+    auto *panel = new QVBoxLayout(chartPanel);
+    panel->setContentsMargins(0, 0, em, line / 2);
     panel->addWidget(chartView, 1);
-    panel->addWidget(legend, 0, Qt::AlignVCenter);
+    panel->addWidget(legend, 0, Qt::AlignHCenter);
 
     auto *top = new QHBoxLayout;
     top->addWidget(chartPanel, 1);
@@ -270,8 +273,12 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
         auto *label = new QLabel(fontMetrics().elidedText(name, Qt::ElideMiddle, longest), legend);
         label->setObjectName(QStringLiteral("legendEntry"));
         label->setToolTip(name);
-        legendRows->addWidget(box, int(k), 0, Qt::AlignVCenter);
-        legendRows->addWidget(label, int(k), 1);
+        // Down the first column, then down the second, with a gap between.
+        const int rows = statistics.stacks.size() > 4 ? int(statistics.stacks.size() + 1) / 2 : 4;
+        const int row = int(k) % rows;
+        const int column = 3 * (int(k) / rows);
+        legendRows->addWidget(box, row, column, Qt::AlignVCenter);
+        legendRows->addWidget(label, row, column + 1);
     }
 
     // The series go in from the bottom of the bar up: the first stack goes on

@@ -5,6 +5,7 @@
 
 #include "rawfiles.h"
 
+#include "datetext.h"
 #include "mainwindow.h"
 #include "recordmodel.h"
 #include "propertiesdialog.h"
@@ -31,7 +32,18 @@ namespace {
 
 const QString kFirst = QStringLiteral("1 - Обычный сон");
 const QString kSecond = QStringLiteral("2 - Яркий сон");
-const QRegularExpression kStampName(QStringLiteral("^(\\d+(?:\\.\\d+)?)\\.(ini|txt)$"));
+
+// A record's file name: its stamp, written with the user's decimal separator,
+// and its extension.
+QString decimalSeparator()
+{
+    return QRegularExpression::escape(QString(DateSettings::fromSystem().decimalSeparator));
+}
+
+QRegularExpressionMatch matchStampName(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("^(\\d+(?:%1\\d+)?)\\.(ini|txt)$").arg(decimalSeparator())).match(name);
+}
 
 // Every file of the data folder with its bytes; folders read as "<folder>".
 std::map<QString, QByteArray> snapshot(const ProgramFolder &folder)
@@ -71,14 +83,14 @@ char *toString(const Screen &s)
                                .join(u" / "));
 }
 
-// The date text of the C locale for a moment between two clock readings;
-// the time is left out at midnight.
+// The date text of the user's locale for a moment between two clock
+// readings; the time is left out at midnight.
 QStringList possibleDates(const QDateTime &from, const QDateTime &to)
 {
+    const DateSettings settings = DateSettings::fromSystem();
     QStringList texts;
     for (QDateTime t = from.addMSecs(-from.time().msec()); t <= to; t = t.addSecs(1))
-        texts << (t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
-                                          : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        texts << dateTimeText(moment::fromDateTime(t), settings);
     return texts;
 }
 
@@ -192,14 +204,14 @@ void RecordCommandsTest::addToAnEmptyJournal()
     QCOMPARE(seen.rowAwareness, QStringList(QStringLiteral("?")));
     QCOMPARE(seen.files.size(), size_t(2));
     const QString iniName = seen.files.begin()->first;
-    const QRegularExpressionMatch stamp = kStampName.match(iniName);
+    const QRegularExpressionMatch stamp = matchStampName(iniName);
     QVERIFY2(stamp.hasMatch() && stamp.captured(2) == QLatin1String("ini"), qPrintable(iniName));
     const QString textName = stamp.captured(1) + QStringLiteral(".txt");
     QCOMPARE(seen.files.at(iniName),
              settingsFile({{QStringLiteral("Title"), caption}, {QStringLiteral("Date"), seen.date}}));
     QCOMPARE(seen.files.at(textName), QByteArray());
     // The name is the moment of the command.
-    const double named = stamp.captured(1).toDouble();
+    const double named = QString(stamp.captured(1)).replace(DateSettings::fromSystem().decimalSeparator, u'.').toDouble();
     QVERIFY2(named >= momentBefore - moment::kMillisecond && named <= momentAfter + moment::kMillisecond,
              qPrintable(stamp.captured(1)));
 
@@ -256,7 +268,7 @@ void RecordCommandsTest::addInQuickSuccession()
     QCOMPARE(names.size(), 2 * kCount);
     QSet<QString> texts;
     for (const QString &name : names) {
-        const QRegularExpressionMatch m = kStampName.match(name);
+        const QRegularExpressionMatch m = matchStampName(name);
         QVERIFY2(m.hasMatch(), qPrintable(name));
         QVERIFY(names.contains(
             m.captured(1) + (m.captured(2) == QLatin1String("ini") ? QStringLiteral(".txt") : QStringLiteral(".ini"))));
@@ -305,7 +317,7 @@ void RecordCommandsTest::addSkipsTakenNames()
     }
     QCOMPARE(after.size(), before.size() + 2);
     QCOMPARE(added.size(), 2);
-    const QRegularExpressionMatch ini = kStampName.match(added[0]);
+    const QRegularExpressionMatch ini = matchStampName(added[0]);
     QVERIFY(ini.hasMatch());
     QCOMPARE(added, QStringList({ini.captured(1) + QStringLiteral(".ini"), ini.captured(1) + QStringLiteral(".txt")}));
     QCOMPARE(after.at(added[1]), QByteArray());
@@ -371,7 +383,7 @@ void RecordCommandsTest::addFailsToWrite()
     QCOMPARE(error.icon, QMessageBox::Critical);
     const QRegularExpression message(QStringLiteral("^Unable to write to ")
                                      + QRegularExpression::escape(programFolder.dataPath())
-                                     + QStringLiteral("\\d+(\\.\\d+)?\\.ini\\.$"));
+                                     + QStringLiteral("\\d+(%1\\d+)?\\.ini\\.$").arg(decimalSeparator()));
     QVERIFY2(message.match(error.text).hasMatch(), qPrintable(error.text));
     // No row is left for a record that is not on disk, and the focus is back
     // on the row that had it.
