@@ -192,15 +192,6 @@ void AtomicWriter::discard()
         QFile::remove(std::exchange(t.path, {}));
 }
 
-WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
-{
-    AtomicWriter writer(path);
-    if (!writer.isOpen())
-        return WriteResult::CannotCreate;
-    writer.write(bytes);
-    return writer.commit();
-}
-
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
 {
     // The name is claimed by an empty file, then the bytes replace it.

@@ -305,15 +305,6 @@ void AtomicWriter::discard()
         ::unlink(std::exchange(temporary->path, {}).constData());
 }
 
-WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
-{
-    AtomicWriter writer(path);
-    if (!writer.isOpen())
-        return WriteResult::CannotCreate;
-    writer.write(bytes);
-    return writer.commit();
-}
-
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
 {
     const Temporary temporary = writeTemporary(path, bytes, S_IRUSR | S_IWUSR, ::getegid());
