@@ -10,10 +10,13 @@
 #include "programicon.h"
 #include "propertiesdialog.h"
 #include "lookbackcommands.h"
+#include "panemode.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
+#include "recordsearch.h"
 #include "stamp.h"
 #include "statuspanel.h"
+#include "statustexts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -37,17 +40,8 @@ using journal::Order;
 
 namespace {
 
-const QString kCountPrefix = QStringLiteral("Всего записей: ");
-const QString kCharsPrefix = QStringLiteral(" Символов в тексте: ");
 // The narrowest the record count's panel is, whatever its text.
 constexpr int kCountPanelWidth = 120;
-
-void setBase(QWidget *widget, const QColor &colour)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Base, colour);
-    widget->setPalette(p);
-}
 
 int thisYear()
 {
@@ -115,17 +109,19 @@ void MainWindow::createWidgets()
     textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(QStringLiteral("Текст записи"));
-    showPaneMode(false);
+    showPaneMode(textPane, recordList, false);
+    search = new RecordSearch(this, model, recordList, textPane);
+    connect(search, &RecordSearch::rowsShown, this, [this] { guarded([this] { updateForRowCount(); }); });
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(recordList);
+    splitter->addWidget(search->listWithLine());
     splitter->addWidget(textPane);
     // The splitter puts the pane before the list among its children, which
     // is the order screen readers walk: the list comes first, as on screen.
-    recordList->stackUnder(textPane);
+    search->listWithLine()->stackUnder(textPane);
     splitter->setAccessibleName(QStringLiteral("Записи и текст записи"));
     splitter->handle(1)->setAccessibleName(QStringLiteral("Граница между записями и текстом"));
     splitter->setStretchFactor(0, 0);
@@ -212,6 +208,7 @@ void MainWindow::createMenus()
 
     journalMenu = menuBar()->addMenu(QStringLiteral("Журнал"));
     journalMenu->setObjectName(QStringLiteral("journalMenu"));
+    search->addTo(journalMenu);
     lookBack->addTo(journalMenu);
 
     helpMenu = menuBar()->addMenu(QStringLiteral("Справка"));
@@ -236,6 +233,7 @@ void MainWindow::createStatusBar()
         grip->setAccessibleName(QStringLiteral("Размер окна"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
+    search->usePanels(recordCountLabel, characterCountLabel);
 }
 
 bool MainWindow::event(QEvent *event)
@@ -359,7 +357,7 @@ void MainWindow::updateForRowCount()
     updateActions(hasRows, editing);
     if (!hasRows)
         textPane->clear();
-    recordCountLabel->setText(kCountPrefix + QString::number(model->rowCount()));
+    search->showCount();
 }
 
 void MainWindow::reloadList()
@@ -381,7 +379,7 @@ void MainWindow::showText(const QString &text)
     // its scroll position.
     if (text != editorText())
         textPane->setPlainText(text);
-    characterCountLabel->setText(kCharsPrefix + QString::number(store::characterCount(text)));
+    characterCountLabel->setText(characterCountText(text));
 }
 
 MainWindow::~MainWindow() { removeEventFilter(drafts); }
@@ -411,29 +409,12 @@ void MainWindow::sortList()
     recordList->showOrder(order());
 }
 
-void MainWindow::showPaneMode(bool editing)
-{
-    // The part that takes the keys is white, the other one greyed.
-    const QColor white = QApplication::palette().color(QPalette::Base);
-    const QColor grey = QApplication::palette().color(QPalette::Button);
-    setBase(textPane, editing ? white : grey);
-    setBase(recordList, editing ? grey : white);
-
-    textPane->setReadOnly(!editing);
-    // Read-only, the pane still shows a caret when it has the focus, so a
-    // person can tell where the keys go, and a screen reader can read the
-    // text line by line with the arrow keys.
-    if (!editing)
-        textPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    textPane->setAccessibleDescription(editing ? QStringLiteral("Правка: F2 сохраняет текст")
-                                               : QStringLiteral("Просмотр: F2 начинает правку"));
-}
-
 void MainWindow::setEditing(bool on)
 {
     editing = on;
     recordList->setEnabled(!on);
-    showPaneMode(on);
+    search->setEditing(on);
+    showPaneMode(textPane, recordList, on);
     updateActions(model->rowCount() > 0, on);
     if (on)
         textPane->setFocus();
@@ -494,6 +475,7 @@ void MainWindow::addRecord()
 {
     if (!addRecordAction->isEnabled())
         return;
+    search->clear(); // the new record is to be seen
     const QPersistentModelIndex added(model->index(model->appendRow(journal.add(moment::now(), settings)), 0));
     sortList();
     focusRow(added.row());

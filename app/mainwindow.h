@@ -18,6 +18,7 @@ class QSessionManager;
 class QSplitter;
 class RecordListView;
 class RecordModel;
+class RecordSearch;
 
 // The program's one window: the record list above the text pane, the menu
 // driven by function keys, and the status bar. It builds the widgets and the
@@ -100,8 +101,6 @@ private:
     void finishEditing();
     void sortList();
     void showText(const QString &text);
-    // Colours, read-only state and what screen readers say of the mode.
-    void showPaneMode(bool editing);
 
     bool hasCurrent() const;
     int currentRow() const;
@@ -139,6 +138,7 @@ private:
     QAction *byDateAction = nullptr;
 
     QMenu *journalMenu = nullptr;
+    RecordSearch *search = nullptr;
     LookBackCommands *lookBack = nullptr;
 
     QMenu *helpMenu = nullptr;

@@ -112,7 +112,7 @@ void RecordModel::sortRows(journal::Order order, const DateSettings &settings, i
     // what these settings read.
     if (order == journal::Order::ByDate)
         setDateSettings(settings, currentYear);
-    const size_t n = size_t(list.size());
+    const size_t n = size_t(list.totalSize());
     if (n < 2)
         return;
     const std::vector<int> sorted = list.sortedOrder(order, settings, currentYear);
@@ -121,22 +121,50 @@ void RecordModel::sortRows(journal::Order order, const DateSettings &settings, i
         ++first;
     if (first == n)
         return;
+    relayout([&] { list.reorder(sorted); }, QAbstractItemModel::VerticalSortHint);
+}
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    list.reorder(sorted);
+void RecordModel::showAll()
+{
+    if (list.isFiltered())
+        relayout([&] { list.showAll(); }, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void RecordModel::showOnly(std::span<const int> records)
+{
+    relayout([&] { list.showOnly(records); }, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void RecordModel::showAlso(std::span<const int> records)
+{
+    if (!records.empty())
+        relayout([&] { list.showAlso(records); }, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+template<typename Change>
+void RecordModel::relayout(Change change, LayoutChangeHint hint)
+{
+    emit layoutAboutToBeChanged({}, hint);
     // Only the few rows the view holds on to (focus, selection) are followed.
     const QModelIndexList before = persistentIndexList();
+    std::vector<int> recordOf;
+    recordOf.reserve(size_t(before.size()));
+    for (const QModelIndex &old : before)
+        recordOf.push_back(list.recordAt(old.row()));
+    change();
     if (!before.isEmpty()) {
-        std::vector<int> newRowOf(n);
-        for (size_t i = 0; i < n; ++i)
-            newRowOf[size_t(sorted[i])] = int(i);
+        std::vector<int> rowOf(size_t(list.totalSize()), -1);
+        for (int row = 0; row < list.size(); ++row)
+            rowOf[size_t(list.recordAt(row))] = row;
         QModelIndexList after;
         after.reserve(before.size());
-        for (const QModelIndex &old : before)
-            after.append(index(newRowOf[size_t(old.row())], old.column()));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const int row = rowOf[size_t(recordOf[size_t(i)])];
+            after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+        }
         changePersistentIndexList(before, after);
     }
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, hint);
 }
 
 int RecordModel::rowOf(const RecordFiles &files) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <span>
 #include <vector>
 
 // The rows of the record list for the view: title, awareness and date text
@@ -30,6 +31,18 @@ public:
     // The row of the record, -1 when the list does not show it.
     int rowOf(const RecordFiles &files) const;
 
+    // Every record, shown or not, by the numbers a search reports, and those
+    // numbers in list order: what a search is made over.
+    const std::vector<Row> &records() const { return list.records(); }
+    const std::vector<int> &listOrder() const { return list.listOrder(); }
+    int totalCount() const { return list.totalSize(); }
+    bool isFiltered() const { return list.isFiltered(); }
+    // The rows shown change; the focused and selected records stay so while
+    // they are shown.
+    void showAll();
+    void showOnly(std::span<const int> records);
+    void showAlso(std::span<const int> records);
+
     void setRows(std::vector<Row> rows);
     // Adds a row at the end and returns its index.
     int appendRow(Row row);
@@ -51,6 +64,11 @@ public:
     bool dateReadable(int row) const { return list.dateReadable(row); }
 
 private:
+    // Runs change, a change of which records are shown where, and keeps the
+    // rows the view holds on to (focus, selection) on their records.
+    template<typename Change>
+    void relayout(Change change, LayoutChangeHint hint);
+
     journal::RecordList list;
     QString unreadableHint;
 };

@@ -448,6 +448,11 @@ int rssChild(int argc, char **argv)
     QApplication app(argc, argv);
     const QString base = QString::fromLocal8Bit(argv[2]);
     auto form = shownForm(base);
+    // A search of every text, many found, then the query emptied again.
+    if (argc >= 4 && std::strcmp(argv[3], "search") == 0) {
+        searchbench::searchInWindow(*form, QStringLiteral("лестница"));
+        searchbench::clearSearch(*form);
+    }
     std::printf("rss %lld %lld %d\n", static_cast<long long>(statusKb("VmHWM")),
                 static_cast<long long>(statusKb("VmRSS")), form->records()->rowCount());
     return 0;
@@ -459,10 +464,13 @@ struct Rss
     qint64 residentKb = -1;
 };
 
-Rss measureRss(const QString &base)
+Rss measureRss(const QString &base, bool search = false)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss-child"), base});
+    QStringList arguments{QStringLiteral("--rss-child"), base};
+    if (search)
+        arguments << QStringLiteral("search");
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() < 3 || fields[0] != "rss")
@@ -511,7 +519,7 @@ void registerAll()
     }
     add("addRecord/100000", [](benchmark::State &s) { BM_AddRecord(s); });
     add("LoadText/1MB", [](benchmark::State &s) { BM_LoadText(s); });
-    searchbench::registerFigures(journals.base(kLarge),
+    searchbench::registerFigures(journals.base(kLarge), largeForm,
                                  [&](const std::string &n, std::function<void(benchmark::State &)> run) {
                                      return add(n, std::move(run));
                                  });
@@ -576,13 +584,16 @@ int main(int argc, char **argv)
 
     std::printf("\nPeak resident memory after start-up (fresh process each, median of 3) ...\n");
     std::fflush(stdout);
-    std::vector<qint64> emptyPeaks, largePeaks, largeResident;
+    std::vector<qint64> emptyPeaks, largePeaks, largeResident, searchedPeaks, searchedResident;
     for (int i = 0; i < (memory ? 3 : 0); ++i) {
         const Rss empty = measureRss(journals.base(0));
         const Rss large = measureRss(journals.base(kLarge));
+        const Rss searched = measureRss(journals.base(kLarge), true);
         emptyPeaks.push_back(empty.peakKb);
         largePeaks.push_back(large.peakKb);
         largeResident.push_back(large.residentKb);
+        searchedPeaks.push_back(searched.peakKb);
+        searchedResident.push_back(searched.residentKb);
     }
     const qint64 emptyPeak = median(emptyPeaks);
     const qint64 largePeak = median(largePeaks);
@@ -590,6 +601,13 @@ int main(int argc, char **argv)
     std::printf("  VmHWM at 0 records: %lld kB; at %d records: %lld kB (VmRSS %lld kB)\n",
                 static_cast<long long>(emptyPeak), kLarge, static_cast<long long>(largePeak),
                 static_cast<long long>(median(largeResident)));
+    const qint64 searchedPeak = median(searchedPeaks);
+    std::printf("  after a search of every text at %d records: VmHWM %lld kB, VmRSS %lld kB\n", kLarge,
+                static_cast<long long>(searchedPeak), static_cast<long long>(median(searchedResident)));
+    const double searchedPerRecord =
+        (emptyPeak < 0 || searchedPeak < 0) ? -1.0 : double(searchedPeak - emptyPeak) * 1024.0 / kLarge;
+    if (searchedPeak >= 0 && largePeak >= 0)
+        std::printf("  a search of every text adds %.1f MB to the peak\n", double(searchedPeak - largePeak) / 1024.0);
 
     const double floor10k = results["floor/10000"];
     const double floor100k = results["floor/100000"];
@@ -622,6 +640,7 @@ int main(int argc, char **argv)
     v.check("add a record at 100000 / resort by date", ratio(results["addRecord/100000"], results["resort/date"]),
             3.0);
     v.check("resident bytes per record at 100000 (texts not loaded)", perRecord, 600.0, "B");
+    v.check("resident bytes per record at 100000 after a search of every text", searchedPerRecord, 600.0, "B");
     searchbench::checkTargets(results, v);
     std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
 

@@ -2,6 +2,8 @@
 
 #include "fieldindex.h"
 #include "journal.h"
+#include "mainwindow.h"
+#include "recordmodel.h"
 #include "searchquery.h"
 #include "storedtextsource.h"
 #include "textsearch.h"
@@ -9,7 +11,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +31,7 @@ namespace searchbench {
 namespace {
 
 QString largeBase;
+std::function<MainWindow &()> largeForm;
 
 // The large journal as the store lists it, in listing order, and its index.
 struct Listed
@@ -113,8 +119,72 @@ void BM_MatchFields(benchmark::State &state)
 }
 
 // The greatest lateness of a 10 ms timer on the calling thread while the
-// search runs, in milliseconds, over every run of every figure.
+// search runs, in milliseconds, over every run of every figure: of the
+// engine alone, and of the window, where every report changes the list.
 double worstLatenessMs = -1.0;
+double worstWindowLatenessMs = -1.0;
+
+bool searching(const MainWindow &form)
+{
+    return form.findChild<QLabel *>(QStringLiteral("characterCountLabel"))->text().startsWith(u"Поиск");
+}
+
+QLineEdit *searchLine(MainWindow &form)
+{
+    return form.findChild<QLineEdit *>(QStringLiteral("searchLine"));
+}
+
+// Everything the event loop has been handed: layouts, paints, deferred work.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// A query that titles answer, through the window: the line's text set, the
+// list refiltered, and the view caught up, as a re-sort is timed. The texts
+// the search then reads are read while the timing is paused.
+void BM_RefilterWindow(benchmark::State &state)
+{
+    MainWindow &form = largeForm();
+    QLineEdit *line = searchLine(form);
+    size_t shown = 0;
+    for (auto _ : state) {
+        form.findChild<QAction *>(QStringLiteral("findAction"))->trigger();
+        line->setText(QString::fromUtf16(kCommonWord));
+        settle();
+        state.PauseTiming();
+        shown = size_t(form.records()->rowCount());
+        clearSearch(form);
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = double(shown);
+}
+
+// A whole search through the window, from the query until the last text.
+void BM_SearchWindow(benchmark::State &state, const char16_t *word)
+{
+    MainWindow &form = largeForm();
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    size_t shown = 0;
+    for (auto _ : state) {
+        clock.start();
+        lastTick = 0;
+        searchInWindow(form, QString::fromUtf16(word), [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worstWindowLatenessMs = std::max(worstWindowLatenessMs, double(now - lastTick) / 1e6 - 10.0);
+            lastTick = now;
+        });
+        state.PauseTiming();
+        shown = size_t(form.records()->rowCount());
+        clearSearch(form);
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = double(shown);
+}
 
 void BM_SearchTexts(benchmark::State &state, const char *figure, const char16_t *word)
 {
@@ -157,13 +227,45 @@ void BM_SearchTexts(benchmark::State &state, const char *figure, const char16_t 
 
 } // namespace
 
-void registerFigures(const QString &base, const Add &add)
+void searchInWindow(MainWindow &form, const QString &word, const std::function<void()> &onTick)
+{
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    if (onTick) {
+        QObject::connect(&ticks, &QTimer::timeout, onTick);
+        ticks.start();
+    }
+    // Opened as the user opens it, and the word set at once a moment later:
+    // no one types within 30 ms of Ctrl+F.
+    form.findChild<QAction *>(QStringLiteral("findAction"))->trigger();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    searchLine(form)->setText(word);
+    while (searching(form))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ticks.stop();
+}
+
+void clearSearch(MainWindow &form)
+{
+    searchLine(form)->clear();
+    settle();
+}
+
+void registerFigures(const QString &base, const std::function<MainWindow &()> &form, const Add &add)
 {
     largeBase = base;
+    largeForm = form;
     add("search/textfloor", BM_TextFloor);
     add("search/fields", BM_MatchFields);
     add("search/texts", [](benchmark::State &s) { BM_SearchTexts(s, "texts", kAbsentWord); });
     add("search/textsfound", [](benchmark::State &s) { BM_SearchTexts(s, "textsfound", kCommonWord); });
+    add("search/window/fields", BM_RefilterWindow);
+    add("search/window/texts", [](benchmark::State &s) { BM_SearchWindow(s, kAbsentWord); });
+    add("search/window/textsfound", [](benchmark::State &s) { BM_SearchWindow(s, kCommonWord); });
 }
 
 void checkTargets(const RatioReporter &results, Verdict &v)
@@ -173,7 +275,15 @@ void checkTargets(const RatioReporter &results, Verdict &v)
     v.check("search every text / text floor", ratio(results["search/texts"], results["search/textfloor"]), 2.0);
     v.check("search every text, many found / text floor",
             ratio(results["search/textsfound"], results["search/textfloor"]), 2.0);
+    v.check("find by title in the window: refilter and view / resort by date",
+            ratio(results["search/window/fields"], results["resort/date"]), 2.0);
+    v.check("search every text in the window / text floor",
+            ratio(results["search/window/texts"], results["search/textfloor"]), 2.0);
+    v.check("search every text in the window, many found / text floor",
+            ratio(results["search/window/textsfound"], results["search/textfloor"]), 2.0);
     v.check("GUI thread: worst lateness of a 10 ms timer during a search", worstLatenessMs, 50.0, "ms");
+    v.check("GUI thread of the window: worst lateness of a 10 ms timer during a search", worstWindowLatenessMs, 50.0,
+            "ms");
 
     const auto cpu = [](const char *figure) {
         const auto it = cpuPerRun.find(figure);

@@ -110,6 +110,7 @@ void RecordList::assign(std::vector<Row> newRows)
     listedAs.resize(rows.size());
     std::iota(listedAs.begin(), listedAs.end(), 0);
     nextListed = int(rows.size());
+    showAll();
 }
 
 int RecordList::append(Row row)
@@ -119,31 +120,78 @@ int RecordList::append(Row row)
     dateKeys.push_back(0.0);
     keyStates.push_back(Unknown);
     listedAs.push_back(nextListed++);
-    return int(places.size() - 1);
+    // A record added while the list is filtered is shown: the user made it.
+    if (filtered) {
+        shownFlags.push_back(1);
+        shown.push_back(places.back());
+    }
+    return size() - 1;
 }
 
 void RecordList::remove(int row)
 {
     // The last record takes the freed slot, so nothing else moves.
-    const int gone = places[size_t(row)];
+    const int gone = recordAt(row);
     const int last = int(rows.size() - 1);
-    places.erase(places.begin() + row);
+    places.erase(std::find(places.begin(), places.end(), gone));
+    if (filtered)
+        shown.erase(shown.begin() + row);
     if (gone != last) {
         *std::find(places.begin(), places.end(), last) = gone;
         rows[size_t(gone)] = std::move(rows.back());
         dateKeys[size_t(gone)] = dateKeys.back();
         keyStates[size_t(gone)] = keyStates.back();
         listedAs[size_t(gone)] = listedAs.back();
+        if (filtered) {
+            shownFlags[size_t(gone)] = shownFlags.back();
+            const auto moved = std::find(shown.begin(), shown.end(), last);
+            if (moved != shown.end())
+                *moved = gone;
+        }
     }
     rows.pop_back();
     dateKeys.pop_back();
     keyStates.pop_back();
     listedAs.pop_back();
+    if (filtered)
+        shownFlags.pop_back();
+}
+
+void RecordList::showAll()
+{
+    filtered = false;
+    shownFlags = {};
+    shown = {};
+}
+
+void RecordList::showOnly(std::span<const int> records)
+{
+    filtered = true;
+    shownFlags.assign(rows.size(), 0);
+    showAlso(records);
+}
+
+void RecordList::showAlso(std::span<const int> records)
+{
+    if (!filtered)
+        return;
+    for (const int r : records)
+        shownFlags[size_t(r)] = 1;
+    collectShown();
+}
+
+void RecordList::collectShown()
+{
+    shown.clear();
+    for (const int r : places) {
+        if (shownFlags[size_t(r)])
+            shown.push_back(r);
+    }
 }
 
 void RecordList::setFields(int row, const RecordFields &fields)
 {
-    const auto i = size_t(places[size_t(row)]);
+    const auto i = size_t(recordAt(row));
     Row &r = rows[i];
     r.title = fields.title;
     r.awareness = fields.awareness;
@@ -172,7 +220,7 @@ bool RecordList::readable(size_t r) const
 
 bool RecordList::dateReadable(int row) const
 {
-    return readable(size_t(places[size_t(row)]));
+    return readable(size_t(recordAt(row)));
 }
 
 std::vector<int> RecordList::sortedOrder(Order order, const DateSettings &settings, int currentYear)
@@ -246,6 +294,8 @@ void RecordList::reorder(const std::vector<int> &sorted)
     for (size_t i = 0; i < places.size(); ++i)
         newPlaces[i] = places[size_t(sorted[i])];
     places = std::move(newPlaces);
+    if (filtered)
+        collectShown();
 }
 
 } // namespace journal

@@ -4,6 +4,7 @@
 #include "listing.h"
 #include "recordfields.h"
 
+#include <span>
 #include <vector>
 
 namespace journal {
@@ -14,14 +15,31 @@ namespace journal {
 enum class Order { ByTitle, ByAwareness, ByDate };
 
 // The records of the list with their sort keys, in list order. The rows are
-// the working copy of the records' fields.
+// the working copy of the records' fields. The list may show only some of
+// its records (those a search found): then its rows are those records, still
+// in list order, and a sort orders every record, shown or not.
 class RecordList
 {
 public:
     using Row = store::ListedRecord;
 
-    int size() const { return int(places.size()); }
-    const Row &at(int row) const { return rows[size_t(places[size_t(row)])]; }
+    int size() const { return int(shownPlaces().size()); }
+    const Row &at(int row) const { return rows[size_t(shownPlaces()[size_t(row)])]; }
+
+    // Every record, shown or not, by a number of its own that stays until a
+    // record is removed: what a search is made over and reports back.
+    const std::vector<Row> &records() const { return rows; }
+    int totalSize() const { return int(rows.size()); }
+    // The records' numbers in list order, every one.
+    const std::vector<int> &listOrder() const { return places; }
+    int recordAt(int row) const { return shownPlaces()[size_t(row)]; }
+
+    bool isFiltered() const { return filtered; }
+    void showAll();
+    // Shows these records alone, by their numbers, in list order.
+    void showOnly(std::span<const int> records);
+    // Shows these records too.
+    void showAlso(std::span<const int> records);
 
     void assign(std::vector<Row> newRows);
     // Adds a row at the end and returns its place.
@@ -29,8 +47,9 @@ public:
     void remove(int row);
     void setFields(int row, const RecordFields &fields);
 
-    // The key pass and the sort of the keys, without moving a row: entry i
-    // is the row that goes to place i. Dates are read with settings, and
+    // The key pass and the sort of the keys of every record, shown or not,
+    // without moving one: entry i is the place in listOrder() of the record
+    // that goes to place i. Dates are read with settings, and
     // two-number dates take currentYear. Rows whose date cannot be read go
     // after all others in the order they were listed (new rows after all
     // listed ones), whatever order the list stood in, so that the order by
@@ -50,6 +69,8 @@ private:
     std::vector<int> dateOrder(const DateSettings &settings, int currentYear);
     std::vector<int> textOrder(Order order) const;
     bool readable(size_t record) const;
+    const std::vector<int> &shownPlaces() const { return filtered ? shown : places; }
+    void collectShown();
 
     // A sort moves only the place of each record in the list, never the
     // records themselves: at 100,000 rows the list is then rewritten as one
@@ -67,6 +88,11 @@ private:
     // after all others.
     std::vector<int> listedAs;
     int nextListed = 0;
+    // While filtered: by index into rows, whether the list shows the record;
+    // and the places of those it shows, in list order.
+    bool filtered = false;
+    std::vector<char> shownFlags;
+    std::vector<int> shown;
 };
 
 } // namespace journal

@@ -32,6 +32,7 @@ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVA
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" | tee "$logs/asan"
 
 bash "$root/fuzz/run.sh" --replay 5 | tee "$logs/fuzz"

@@ -1,6 +1,6 @@
 // The list model under Qt's model checker through every change the window
 // makes, and the rows a view holds on to following their records through a
-// sort.
+// sort and through a search that shows only some of them.
 
 #include "recordmodel.h"
 
@@ -38,6 +38,7 @@ private slots:
     void everyChangeKeepsTheModelSound();
     void persistentRowsFollowTheirRecords_data();
     void persistentRowsFollowTheirRecords();
+    void filteredRowsKeepTheListOrder();
 };
 
 void RecordModelTest::everyChangeKeepsTheModelSound()
@@ -111,6 +112,51 @@ void RecordModelTest::persistentRowsFollowTheirRecords()
         QCOMPARE(held[i].column(), int(RecordModel::AwarenessColumn));
         QCOMPARE(model.at(held[i].row()).title, titles[i]);
     }
+}
+
+void RecordModelTest::filteredRowsKeepTheListOrder()
+{
+    RecordModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Records 0..4, by the numbers a search reports.
+    model.setRows({row(QStringLiteral("e"), QStringLiteral("1"), QStringLiteral("2024-01-01")),
+                   row(QStringLiteral("d"), QStringLiteral("2"), QStringLiteral("2024-01-05")),
+                   row(QStringLiteral("c"), QStringLiteral("3"), QStringLiteral("2024-01-02")),
+                   row(QStringLiteral("b"), QStringLiteral("4"), QStringLiteral("2024-01-04")),
+                   row(QStringLiteral("a"), QStringLiteral("5"), QStringLiteral("2024-01-03"))});
+    model.sortRows(journal::Order::ByTitle, DateSettings(), 2024);
+    const QPersistentModelIndex d(model.index(3, 0));
+    const QPersistentModelIndex a(model.index(0, 0));
+
+    const int found[] = {1, 3};
+    model.showOnly(found);
+    QVERIFY(model.isFiltered());
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"b", "d"}));
+    QCOMPARE(model.totalCount(), 5);
+    QCOMPARE(d.row(), 1);
+    QVERIFY(!a.isValid());
+
+    const int more[] = {4};
+    model.showAlso(more);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"a", "b", "d"}));
+    model.sortRows(journal::Order::ByDate, DateSettings(), 2024);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a"}));
+    QCOMPARE(model.at(d.row()).title, QStringLiteral("d"));
+
+    // The first record goes; the last takes its number and stays shown.
+    model.showAlso(std::vector<int>{0});
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a", "e"}));
+    model.removeRecordRow(3);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a"}));
+    QCOMPARE(model.records()[0].title, QStringLiteral("a"));
+    QCOMPARE(model.appendRow(row(QStringLiteral("f"), QStringLiteral("6"), QStringLiteral("2024-01-06"))), 3);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a", "f"}));
+    model.setFields(1, {QStringLiteral("g"), QStringLiteral("4"), QStringLiteral("2024-01-04")});
+
+    model.showAll();
+    QVERIFY(!model.isFiltered());
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "g", "a", "c", "f"}));
+    QCOMPARE(model.at(d.row()).title, QStringLiteral("d"));
 }
 
 QTEST_GUILESS_MAIN(RecordModelTest)

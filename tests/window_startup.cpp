@@ -327,11 +327,13 @@ void TestWindowStartup::menuItems_data()
     row("by date", "byDateAction", "orderMenu", 2, QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
         QStringLiteral("Упорядочить список записей по дате"));
     row("journal menu", "journalMenu", "", 2, QStringLiteral("Журнал"), none, QString());
-    row("statistics", "statisticsAction", "journalMenu", 0, QStringLiteral("Статистика"), Qt::Key_F9,
+    row("find", "findAction", "journalMenu", 0, QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+        QStringLiteral("Найти записи по словам из названия и текста"));
+    row("statistics", "statisticsAction", "journalMenu", 1, QStringLiteral("Статистика"), Qt::Key_F9,
         QStringLiteral("Показать статистику журнала"));
-    row("export", "exportAction", "journalMenu", 1, QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    row("export", "exportAction", "journalMenu", 2, QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
         QStringLiteral("Сохранить записи списка в один файл"));
-    row("print", "printAction", "journalMenu", 2, QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+    row("print", "printAction", "journalMenu", 3, QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
         QStringLiteral("Напечатать текущую запись"));
     row("help menu", "helpMenu", "", 3, QStringLiteral("Справка"), none, QString());
     row("about", "aboutAction", "helpMenu", 0, QStringLiteral("О программе"), none,
@@ -377,7 +379,7 @@ void TestWindowStartup::menusHoldNothingElse()
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 9);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
-    QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 3);
+    QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
 }
 
@@ -396,7 +398,7 @@ void TestWindowStartup::keysAreDistinct()
             QVERIFY2(added, qPrintable(QStringLiteral("%1 is taken by %2 and %3").arg(text, at->second, a->text())));
         }
     }
-    QCOMPARE(owner.size(), size_t(13));
+    QCOMPARE(owner.size(), size_t(14));
 }
 
 void TestWindowStartup::hintCoversPanels_data()

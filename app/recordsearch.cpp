@@ -1,0 +1,287 @@
+#include "recordsearch.h"
+
+#include "mainwindow.h"
+#include "recordmodel.h"
+#include "statustexts.h"
+#include "storedtextsource.h"
+#include "textsearch.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Marks beyond these would slow the pane and tell the reader nothing more.
+constexpr qsizetype kMostMarks = 1000;
+
+} // namespace
+
+RecordSearch::RecordSearch(MainWindow *window, RecordModel *model, QTreeView *list, QPlainTextEdit *pane)
+    : QObject(window), window(window), model(model), list(list), pane(pane)
+{
+    setObjectName(QStringLiteral("recordSearch"));
+    line = new QLineEdit;
+    line->setObjectName(QStringLiteral("searchLine"));
+    line->setPlaceholderText(QStringLiteral("Поиск: слова из названия или текста"));
+    line->setClearButtonEnabled(true);
+    line->setAccessibleName(QStringLiteral("Поиск"));
+    // At start the window looks as it always did.
+    line->hide();
+    line->installEventFilter(this);
+    connect(line, &QLineEdit::textChanged, this, &RecordSearch::queryTyped);
+
+    panel = new QWidget;
+    panel->setObjectName(QStringLiteral("listWithSearchLine"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(line);
+    layout->addWidget(list);
+    QWidget::setTabOrder(line, list);
+
+    findAction = new QAction(QStringLiteral("Найти"), window);
+    findAction->setObjectName(QStringLiteral("findAction"));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAction->setStatusTip(QStringLiteral("Найти записи по словам из названия и текста"));
+    connect(findAction, &QAction::triggered, this, &RecordSearch::showLine);
+    window->addAction(findAction);
+
+    // A changed list needs a new index; numbers of records a running search
+    // would report may no longer be theirs.
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordSearch::recordsRenumbered);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RecordSearch::indexIsStale);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordSearch::recordsRenumbered);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    indexIsStale();
+            });
+    // A text newly shown gets its words marked and is scrolled to the first.
+    connect(pane, &QPlainTextEdit::textChanged, this, [this] { markWords(true); });
+
+    useTextSource(std::make_shared<StoredTextSource>());
+}
+
+RecordSearch::~RecordSearch() = default;
+
+void RecordSearch::addTo(QMenu *menu) const
+{
+    menu->addAction(findAction);
+}
+
+void RecordSearch::usePanels(QLabel *count, QLabel *textCount)
+{
+    countPanel = count;
+    textPanel = textCount;
+}
+
+void RecordSearch::useTextSource(std::shared_ptr<const TextSource> source)
+{
+    texts = std::make_unique<TextSearch>(std::move(source));
+    connect(texts.get(), &TextSearch::matched, this, &RecordSearch::textsMatched);
+    connect(texts.get(), &TextSearch::progressed, this, [this](int percent) {
+        if (textPanel)
+            textPanel->setText(QStringLiteral("Поиск… %1 %").arg(percent));
+    });
+    connect(texts.get(), &TextSearch::finished, this, &RecordSearch::textsEnded);
+}
+
+void RecordSearch::showCount()
+{
+    if (!countPanel)
+        return;
+    if (model->isFiltered())
+        countPanel->setText(QStringLiteral("Найдено: %1 из %2").arg(model->rowCount()).arg(model->totalCount()));
+    else
+        countPanel->setText(QStringLiteral("Всего записей: ") + QString::number(model->rowCount()));
+}
+
+void RecordSearch::showLine()
+{
+    if (editing)
+        return;
+    line->show();
+    line->setFocus(Qt::ShortcutFocusReason);
+    line->selectAll();
+    prepareIndex();
+}
+
+void RecordSearch::prepareIndex()
+{
+    // At 100,000 records the index takes tens of milliseconds: made while
+    // the line opens, or when the list has changed under an open line, it
+    // leaves each keystroke only the matching.
+    indexQueued = false;
+    if (!indexStale)
+        return;
+    index = FieldIndex(model->records());
+    indexStale = false;
+}
+
+void RecordSearch::clear()
+{
+    line->clear();
+    line->hide();
+}
+
+void RecordSearch::setEditing(bool on)
+{
+    editing = on;
+    line->setEnabled(!on);
+    findAction->setEnabled(!on);
+    markWords(false);
+}
+
+void RecordSearch::queryTyped(const QString &text)
+{
+    SearchQuery typed(text);
+    // Spaces typed between words change nothing.
+    if (typed == query)
+        return;
+    query = std::move(typed);
+    refilter();
+}
+
+void RecordSearch::refilter()
+{
+    texts->cancel();
+    if (query.isEmpty()) {
+        model->showAll();
+        textsEnded();
+    } else {
+        prepareIndex();
+        FieldMatch match = index.match(query, model->listOrder());
+        model->showOnly(match.found);
+        if (match.candidates.size() > 0) {
+            if (textPanel)
+                textPanel->setText(QStringLiteral("Поиск… 0 %"));
+            texts->start(query, std::move(match.candidates));
+        } else {
+            textsEnded();
+        }
+    }
+    afterFilter();
+    if (list->currentIndex().isValid())
+        list->scrollTo(list->currentIndex());
+    markWords(true);
+}
+
+void RecordSearch::textsMatched(const QList<int> &records)
+{
+    model->showAlso(records);
+    afterFilter();
+}
+
+void RecordSearch::textsEnded()
+{
+    if (textPanel)
+        textPanel->setText(characterCountText(window->editorText()));
+}
+
+void RecordSearch::afterFilter()
+{
+    // The pane shows the focused record's text: when the focused record is
+    // no longer listed, the first listed one takes its place.
+    if (!list->currentIndex().isValid() && model->rowCount() > 0 && !editing) {
+        list->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect
+                                                                        | QItemSelectionModel::Rows);
+        window->showCurrentText();
+    }
+    emit rowsShown();
+}
+
+void RecordSearch::goToFirstRow()
+{
+    if (model->rowCount() == 0)
+        return;
+    list->selectionModel()->setCurrentIndex(model->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(list->currentIndex());
+    list->setFocus(Qt::OtherFocusReason);
+    window->showCurrentText();
+}
+
+void RecordSearch::indexIsStale()
+{
+    indexStale = true;
+    if (line->isVisible() && !indexQueued) {
+        indexQueued = true;
+        QTimer::singleShot(0, this, &RecordSearch::prepareIndex);
+    }
+}
+
+void RecordSearch::recordsRenumbered()
+{
+    indexStale = true;
+    // A record removed gives its number to another, so what a running search
+    // reports would land on the wrong rows; and a list read anew shows every
+    // record. Either way what was found is found again.
+    if (!query.isEmpty() && (texts->isRunning() || !model->isFiltered())) {
+        texts->cancel();
+        QTimer::singleShot(0, this, [this] {
+            if (!query.isEmpty())
+                refilter();
+        });
+    } else {
+        indexIsStale();
+    }
+}
+
+bool RecordSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != line)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                goToFirstRow();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // A menu or another window taking the keys for a while does not
+        // put the line away.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (line->text().isEmpty() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, line, [this] {
+                if (line->text().isEmpty() && !line->hasFocus())
+                    line->hide();
+            });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RecordSearch::markWords(bool scroll)
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!editing && !query.isEmpty()) {
+        const QString text = pane->document()->toRawText();
+        QTextCharFormat format;
+        format.setBackground(pane->palette().brush(QPalette::Active, QPalette::Highlight));
+        format.setForeground(pane->palette().brush(QPalette::Active, QPalette::HighlightedText));
+        for (const auto &[at, length] : query.placesIn(text, kMostMarks)) {
+            QTextCursor cursor(pane->document());
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + length), QTextCursor::KeepAnchor);
+            marks.append({cursor, format});
+        }
+    }
+    if (marks.isEmpty() && pane->extraSelections().isEmpty())
+        return;
+    pane->setExtraSelections(marks);
+    if (scroll && !marks.isEmpty()) {
+        QTextCursor first(pane->document());
+        first.setPosition(marks.first().cursor.selectionStart());
+        pane->setTextCursor(first);
+        pane->ensureCursorVisible();
+    }
+}
