@@ -71,6 +71,8 @@ struct ByteTable
 {
     std::array<ByteClass, 256> byteClass{};
     std::array<QByteArray, 256> replacement;
+    // The most bytes one byte of a text becomes.
+    qsizetype longest = 1;
 };
 
 ByteTable makeTable(Target target)
@@ -87,8 +89,11 @@ ByteTable makeTable(Target target)
     for (int c = 0xF0; c < 0xF5; ++c)
         t.byteClass[size_t(c)] = Lead4;
     t.byteClass['\r'] = t.byteClass['\n'] = Replace;
-    if (target == Target::Plain)
+    if (target == Target::Plain) {
+        // A lone CR or LF becomes CR LF.
+        t.longest = 2;
         return t;
+    }
     // Markup characters, and the control characters a page may not hold as
     // they are, by number.
     for (int c = 0; c < 0x20; ++c) {
@@ -106,6 +111,8 @@ ByteTable makeTable(Target target)
         t.byteClass[size_t(c)] = Replace;
         t.replacement[size_t(c)] = text;
     }
+    for (const QByteArray &r : t.replacement)
+        t.longest = std::max(t.longest, r.size());
     return t;
 }
 
@@ -272,6 +279,14 @@ private:
         const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
         const auto *end = p + bytes.size();
         const unsigned char *run = p;
+        // Room for the worst case, every byte replaced, so that the pass
+        // writes through a plain pointer.
+        out.resize(mark + bytes.size() * table.longest);
+        char *to = out.data() + mark;
+        const auto put = [&to](const void *from, qsizetype n) {
+            std::memcpy(to, from, size_t(n));
+            to += n;
+        };
         for (;;) {
             p = skipPlain(p, end, target);
             // Near the end, and past what skipPlain() leaves: the two runs
@@ -321,19 +336,20 @@ private:
             case Invalid:
                 return undo(mark);
             case Replace:
-                out.append(reinterpret_cast<const char *>(run), p - run);
+                put(run, p - run);
                 if (*p == '\r' || *p == '\n') {
                     if (*p == '\r' && end - p > 1 && p[1] == '\n')
                         ++p;
-                    out += lineBreak;
+                    put(lineBreak.constData(), lineBreak.size());
                 } else {
-                    out += table.replacement[*p];
+                    put(table.replacement[*p].constData(), table.replacement[*p].size());
                 }
                 run = ++p;
                 break;
             }
         }
-        out.append(reinterpret_cast<const char *>(run), p - run);
+        put(run, p - run);
+        out.truncate(to - out.constData());
         return true;
     }
 
