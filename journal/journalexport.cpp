@@ -11,11 +11,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace journalexport {
 
@@ -65,6 +71,8 @@ struct ByteTable
 {
     std::array<ByteClass, 256> byteClass{};
     std::array<QByteArray, 256> replacement;
+    // The most bytes one byte of a text becomes.
+    qsizetype longest = 1;
 };
 
 ByteTable makeTable(Target target)
@@ -81,8 +89,11 @@ ByteTable makeTable(Target target)
     for (int c = 0xF0; c < 0xF5; ++c)
         t.byteClass[size_t(c)] = Lead4;
     t.byteClass['\r'] = t.byteClass['\n'] = Replace;
-    if (target == Target::Plain)
+    if (target == Target::Plain) {
+        // A lone CR or LF becomes CR LF.
+        t.longest = 2;
         return t;
+    }
     // Markup characters, and the control characters a page may not hold as
     // they are, by number.
     for (int c = 0; c < 0x20; ++c) {
@@ -100,12 +111,75 @@ ByteTable makeTable(Target target)
         t.byteClass[size_t(c)] = Replace;
         t.replacement[size_t(c)] = text;
     }
+    for (const QByteArray &r : t.replacement)
+        t.longest = std::max(t.longest, r.size());
     return t;
 }
 
 bool continuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
+}
+
+// Skips from p over what append() copies as it is: ASCII the target does not
+// replace, and whole valid two-byte characters (most of a Cyrillic text),
+// sixteen bytes at a time. Stops at the first byte that needs a closer look
+// (a line break, a character to escape, a longer or invalid sequence) and
+// never inside a character, or where fewer than sixteen bytes are left.
+const unsigned char *skipPlain(const unsigned char *p, const unsigned char *end, Target target)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    // Bytes compare as signed: 0x80 to 0xBF are -128 to -65, 0xC2 to 0xDF
+    // are -62 to -33.
+    const __m128i belowLead = _mm_set1_epi8(char(0xC0));
+    const __m128i aboveC1 = _mm_set1_epi8(char(0xC1));
+    const __m128i pastLead2 = _mm_set1_epi8(char(0xE0));
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i control = _mm_set1_epi8(0x20);
+    const __m128i minusOne = _mm_set1_epi8(-1);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i quot = _mm_set1_epi8('"');
+    const __m128i apos = _mm_set1_epi8('\'');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        const unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+        const unsigned lead =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, aboveC1), _mm_cmplt_epi8(v, pastLead2))));
+        __m128i replaced = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        if (target == Target::Html) {
+            // Every control character, tabs too: the closer look copies
+            // those it keeps.
+            replaced = _mm_or_si128(replaced, _mm_and_si128(_mm_cmpgt_epi8(v, minusOne),
+                                                            _mm_cmplt_epi8(v, control)));
+            replaced = _mm_or_si128(replaced, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, amp)));
+            replaced = _mm_or_si128(replaced, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+            replaced = _mm_or_si128(replaced, _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
+        }
+        const unsigned other = high & ~continuation & ~lead;
+        // Each lead byte followed by a continuation byte and no continuation
+        // byte without one; a lead in the last place has its continuation in
+        // the next block.
+        const unsigned stop = unsigned(_mm_movemask_epi8(replaced)) | other | (continuation ^ ((lead << 1) & 0xFFFFu));
+        if (stop == 0) {
+            p += (lead & 0x8000u) ? 15 : 16;
+            continue;
+        }
+        unsigned at = unsigned(std::countr_zero(stop));
+        // A lead byte just before the stop starts no whole character.
+        if (at > 0 && (lead & (1u << (at - 1))))
+            --at;
+        return p + at;
+    }
+#else
+    Q_UNUSED(end);
+    Q_UNUSED(target);
+#endif
+    return p;
 }
 
 const ByteTable &tableFor(Target target)
@@ -205,10 +279,20 @@ private:
         const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
         const auto *end = p + bytes.size();
         const unsigned char *run = p;
+        // Room for the worst case, every byte replaced, so that the pass
+        // writes through a plain pointer.
+        out.resize(mark + bytes.size() * table.longest);
+        char *to = out.data() + mark;
+        const auto put = [&to](const void *from, qsizetype n) {
+            std::memcpy(to, from, size_t(n));
+            to += n;
+        };
         for (;;) {
-            // The two runs that make up almost all of a text, each in a loop
-            // of its own: two-byte characters (Cyrillic), two bytes at a
-            // time, and bytes copied as they are.
+            p = skipPlain(p, end, target);
+            // Near the end, and past what skipPlain() leaves: the two runs
+            // that make up almost all of a text, each in a loop of its own:
+            // two-byte characters (Cyrillic), two bytes at a time, and bytes
+            // copied as they are.
             while (end - p >= 2) {
                 quint16 pair;
                 std::memcpy(&pair, p, 2);
@@ -252,19 +336,20 @@ private:
             case Invalid:
                 return undo(mark);
             case Replace:
-                out.append(reinterpret_cast<const char *>(run), p - run);
+                put(run, p - run);
                 if (*p == '\r' || *p == '\n') {
                     if (*p == '\r' && end - p > 1 && p[1] == '\n')
                         ++p;
-                    out += lineBreak;
+                    put(lineBreak.constData(), lineBreak.size());
                 } else {
-                    out += table.replacement[*p];
+                    put(table.replacement[*p].constData(), table.replacement[*p].size());
                 }
                 run = ++p;
                 break;
             }
         }
-        out.append(reinterpret_cast<const char *>(run), p - run);
+        put(run, p - run);
+        out.truncate(to - out.constData());
         return true;
     }
 
@@ -298,62 +383,81 @@ void checkOutsideDataFolder(const QString &path, const QString &dataFolder)
         throw AppError(u"Файл нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
 }
 
-QByteArray exportBytes(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
-                       bool &cancelled)
+namespace {
+
+enum class Outcome { Done, Cancelled, NotWritten };
+
+// The whole export, given to write piece by piece in the file's order, so
+// that the file is written while the texts are read and never held whole.
+Outcome produce(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
+                const std::function<bool(QByteArrayView)> &write)
 {
-    cancelled = false;
     // Reading 100,000 small files is mostly the system's work, and each text
     // is converted on its own: batches of records are read and converted on
     // threads of their own, a few ahead, and joined here in their order.
     constexpr size_t kBatch = 256;
-    const auto convert = [format, records](size_t from) {
+    // Each batch converts into a buffer a finished batch gave back: fresh
+    // memory for every batch would cost the system as much as the reading.
+    const auto convert = [format, records](size_t from, QByteArray chunk) {
         const size_t to = std::min(records.size(), from + kBatch);
-        std::vector<fs::ReadResult> texts;
-        texts.reserve(to - from);
-        // Room for the texts, a few escapes and the fields: the chunk is
-        // allocated once.
-        qsizetype room = 0;
-        for (size_t i = from; i < to; ++i) {
-            texts.push_back(fs::readRegularFile(records[i].files.textPath(), store::kMaxTextBytes));
-            room += texts.back().bytes.size() + texts.back().bytes.size() / 16 + 512;
-        }
-        QByteArray chunk;
-        chunk.reserve(room);
+        chunk.truncate(0);
         Writer writer(format, chunk);
         for (size_t i = from; i < to; ++i)
-            writer.record(records[i], texts[i - from], i == 0);
+            writer.record(records[i], fs::readRegularFile(records[i].files.textPath(), store::kMaxTextBytes), i == 0);
         return chunk;
     };
     const size_t ahead = std::max(2u, std::thread::hardware_concurrency());
+    // The batches under way are waited for as their futures go, on every way
+    // out.
     std::deque<std::future<QByteArray>> converting;
+    std::vector<QByteArray> spare;
     size_t next = 0;
     const auto startNext = [&] {
-        if (next < records.size()) {
-            converting.push_back(std::async(std::launch::async, convert, next));
-            next += kBatch;
+        if (next >= records.size())
+            return;
+        QByteArray chunk;
+        if (!spare.empty()) {
+            chunk = std::move(spare.back());
+            spare.pop_back();
         }
+        converting.push_back(std::async(std::launch::async, convert, next, std::move(chunk)));
+        next += kBatch;
     };
     while (converting.size() < ahead && next < records.size())
         startNext();
 
-    QByteArray out;
-    if (format == Format::Html)
-        out += kHtmlHead;
+    if (format == Format::Html && !write(QByteArrayView(kHtmlHead)))
+        return Outcome::NotWritten;
     size_t done = 0;
     while (!converting.empty()) {
-        const QByteArray chunk = converting.front().get();
+        QByteArray chunk = converting.front().get();
         converting.pop_front();
         startNext();
-        out += chunk;
+        if (!write(chunk))
+            return Outcome::NotWritten;
+        spare.push_back(std::move(chunk));
         done = std::min(records.size(), done + kBatch);
-        if (progress && !progress(qsizetype(done))) {
-            // The batches under way are waited for as their futures go.
-            cancelled = true;
-            return {};
-        }
+        if (progress && !progress(qsizetype(done)))
+            return Outcome::Cancelled;
     }
-    if (format == Format::Html)
-        out += kHtmlTail;
+    if (format == Format::Html && !write(QByteArrayView(kHtmlTail)))
+        return Outcome::NotWritten;
+    return Outcome::Done;
+}
+
+} // namespace
+
+QByteArray exportBytes(Format format, std::span<const store::ListedRecord> records, const Progress &progress,
+                       bool &cancelled)
+{
+    QByteArray out;
+    cancelled = produce(format, records, progress, [&out](QByteArrayView bytes) {
+                    out += bytes;
+                    return true;
+                })
+        == Outcome::Cancelled;
+    if (cancelled)
+        out.clear();
     return out;
 }
 
@@ -362,11 +466,17 @@ bool exportRecords(const QString &path, Format format, std::span<const store::Li
 {
     checkOutsideDataFolder(path, dataFolder);
 
-    bool cancelled = false;
-    const QByteArray bytes = exportBytes(format, records, progress, cancelled);
-    if (cancelled)
+    // Whatever way this ends before the commit, the writer takes its
+    // temporary file away with it.
+    fs::AtomicWriter file(path);
+    if (!file.isOpen())
+        throw AppError(u"Cannot create file %1"_s.arg(QDir::toNativeSeparators(path)));
+    const Outcome outcome =
+        produce(format, records, progress, [&file](QByteArrayView bytes) { return file.write(bytes); });
+    if (outcome == Outcome::Cancelled)
         return false;
-    switch (fs::writeFileAtomically(path, bytes)) {
+    // A failed write has its say in the commit.
+    switch (file.commit()) {
     case fs::WriteResult::Ok:
         return true;
     case fs::WriteResult::CannotCreate:

@@ -36,6 +36,15 @@ QByteArray FilePath::fileName() const
     return bytes.sliced(bytes.lastIndexOf('/') + 1);
 }
 
+// A write that fails leaves the writer to take its temporary file away, and
+// commit() to say so.
+WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+{
+    AtomicWriter writer(path);
+    writer.write(bytes);
+    return writer.commit();
+}
+
 namespace temporaryname {
 
 namespace {

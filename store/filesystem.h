@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
 // The few file operations the journal needs, done so that nothing in the data
 // folder can block the program or lose what is stored. Two variants: the
 // POSIX one (filesystem_posix.cpp) and the portable one that Windows uses
@@ -71,6 +73,35 @@ enum class WriteResult { Ok, CannotCreate, WriteFailed };
 // whatever the umask; a rewrite keeps the old file's mode. A file without
 // write permission is left alone.
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes);
+
+// The same replacement for a file too large to hold in memory at once: the
+// bytes go to the temporary file as they come, and commit() puts the whole
+// file in place, with every guarantee of writeFileAtomically(). Until then
+// the old file stays as it was; a writer destroyed or discarded without a
+// commit, or whose commit fails, leaves no temporary file.
+class AtomicWriter
+{
+public:
+    // Makes the temporary file; isOpen() says whether it could, or whether
+    // path may be replaced at all.
+    explicit AtomicWriter(const FilePath &path);
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter &) = delete;
+    AtomicWriter &operator=(const AtomicWriter &) = delete;
+
+    bool isOpen() const;
+    // Writes every byte or answers false; after a failure nothing more is
+    // written and commit() fails.
+    bool write(QByteArrayView bytes);
+    // CannotCreate when the writer never opened, WriteFailed when a write,
+    // the sync or the rename failed.
+    WriteResult commit();
+    void discard();
+
+private:
+    struct Temporary;
+    std::unique_ptr<Temporary> temporary;
+};
 
 enum class CreateResult { Created, Taken, Failed };
 

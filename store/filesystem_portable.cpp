@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <system_error>
 
 #if defined(Q_OS_WIN)
@@ -43,39 +45,6 @@ bool flushToDisk(QFileDevice &file)
 void setPrivate(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-// The temporary file's path, or an empty string when it could not be made.
-QString writeTemporary(const FilePath &path, QByteArrayView bytes, WriteResult &result)
-{
-    const QString folder = path.folder().toString() + u'/';
-    QFile file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file.setFileName(folder + QString::fromUtf8(temporaryname::make(path.fileName())));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (QFileInfo::exists(file.fileName()))
-            continue;
-        result = WriteResult::CannotCreate;
-        return {};
-    }
-    if (!file.isOpen()) {
-        result = WriteResult::CannotCreate;
-        return {};
-    }
-    setPrivate(file.fileName());
-    // A short write (disk full, file size limit) must never replace a whole
-    // file with a cut one.
-    bool ok = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() && flushToDisk(file);
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    if (!ok) {
-        file.remove();
-        result = WriteResult::WriteFailed;
-        return {};
-    }
-    result = WriteResult::Ok;
-    return file.fileName();
 }
 
 bool replaceWith(const QString &temporary, const QString &path)
@@ -137,28 +106,90 @@ ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
     return result;
 }
 
-WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+struct AtomicWriter::Temporary
 {
-    const QString target = path.toString();
-    const QFileInfo old(target);
+    QString target;
+    QFile file;
+    // Set once the file exists, cleared once it has the target's name.
+    QString path;
+    bool passesRights = false;
+    QFileDevice::Permissions rights;
+    bool failed = false;
+};
+
+AtomicWriter::AtomicWriter(const FilePath &path) : temporary(std::make_unique<Temporary>())
+{
+    Temporary &t = *temporary;
+    t.target = path.toString();
+    const QFileInfo old(t.target);
     if (old.isDir() && !old.isSymLink())
-        return WriteResult::CannotCreate;
+        return;
     // A link is replaced, so what it points to says nothing about the new
     // file; any other entry passes its rights on.
-    const bool passesRights = old.exists() && !old.isSymLink();
-    if (passesRights && !old.isWritable())
+    t.passesRights = old.exists() && !old.isSymLink();
+    if (t.passesRights && !old.isWritable())
+        return;
+    if (t.passesRights)
+        t.rights = old.permissions();
+    const QString folder = path.folder().toString() + u'/';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        t.file.setFileName(folder + QString::fromUtf8(temporaryname::make(path.fileName())));
+        if (t.file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            t.path = t.file.fileName();
+            setPrivate(t.path);
+            return;
+        }
+        if (!QFileInfo::exists(t.file.fileName()))
+            return;
+    }
+}
+
+AtomicWriter::~AtomicWriter()
+{
+    discard();
+}
+
+bool AtomicWriter::isOpen() const
+{
+    return temporary->file.isOpen();
+}
+
+bool AtomicWriter::write(QByteArrayView bytes)
+{
+    Temporary &t = *temporary;
+    if (!t.file.isOpen() || t.failed)
+        return false;
+    // A short write (disk full, file size limit) must never replace a whole
+    // file with a cut one.
+    t.failed = t.file.write(bytes.data(), bytes.size()) != bytes.size();
+    return !t.failed;
+}
+
+WriteResult AtomicWriter::commit()
+{
+    Temporary &t = *temporary;
+    if (!t.file.isOpen())
         return WriteResult::CannotCreate;
-    WriteResult result = WriteResult::CannotCreate;
-    const QString temporary = writeTemporary(path, bytes, result);
-    if (result != WriteResult::Ok)
-        return result;
-    if (passesRights)
-        QFile::setPermissions(temporary, old.permissions());
-    if (!replaceWith(temporary, target)) {
-        QFile::remove(temporary);
+    bool ok = !t.failed && t.file.flush() && flushToDisk(t.file);
+    t.file.close();
+    ok = ok && t.file.error() == QFileDevice::NoError;
+    if (ok && t.passesRights)
+        QFile::setPermissions(t.path, t.rights);
+    if (!ok || !replaceWith(t.path, t.target)) {
+        discard();
         return WriteResult::WriteFailed;
     }
+    t.path.clear();
     return WriteResult::Ok;
+}
+
+void AtomicWriter::discard()
+{
+    Temporary &t = *temporary;
+    if (t.file.isOpen())
+        t.file.close();
+    if (!t.path.isEmpty())
+        QFile::remove(std::exchange(t.path, {}));
 }
 
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)

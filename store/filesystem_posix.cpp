@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,53 +53,89 @@ void syncFolder(const FilePath &folder)
         ::fsync(fd.get());
 }
 
+// The rights a replacement of the file at name takes over from it; false
+// when the name may not be replaced.
+bool rightsOfReplacement(const QByteArray &name, mode_t &mode, gid_t &group)
+{
+    mode = S_IRUSR | S_IWUSR;
+    group = ::getegid();
+    struct stat old {};
+    if (::lstat(name.constData(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            return false;
+        // A link is replaced, so what it points to says nothing about the
+        // new file; any other entry passes its rights on.
+        if (!S_ISLNK(old.st_mode)) {
+            // A record the user made read-only stays as it is.
+            if (::access(name.constData(), W_OK) != 0)
+                return false;
+            mode = old.st_mode & 0777;
+            group = old.st_gid;
+        }
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+// Opens a new temporary file beside path with the given mode (and group,
+// where this process may give it), and sets temporaryPath to its name. The
+// name is created exclusively and never through a link, so nothing else is
+// opened.
+int openTemporary(const FilePath &path, mode_t mode, gid_t group, QByteArray &temporaryPath)
+{
+    const QByteArray folder = path.folder().native() + '/';
+    int opened = -1;
+    QByteArray name;
+    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
+        name = folder + temporaryname::make(path.fileName());
+        // Private from the first byte: the umask could only take rights away.
+        opened = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        S_IRUSR | S_IWUSR);
+        if (opened < 0 && errno != EEXIST)
+            break;
+    }
+    if (opened < 0)
+        return opened;
+    temporaryPath = name;
+    // Some file systems refuse both; the file then stays private.
+    if (group != ::getegid())
+        (void)::fchown(opened, uid_t(-1), group);
+    (void)::fchmod(opened, mode);
+    return opened;
+}
+
+// A short write (a full disk or a file size limit: EFBIG, ENOSPC, EDQUOT)
+// must never replace a whole file with a cut one.
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
 struct Temporary
 {
     QByteArray path;
     WriteResult result = WriteResult::CannotCreate;
 };
 
-// Writes bytes to a new temporary file beside path, synced, with the given
-// mode (and group, where this process may give it). The name is created
-// exclusively and never through a link, so nothing else is opened.
+// Writes bytes to a new temporary file beside path, synced.
 Temporary writeTemporary(const FilePath &path, QByteArrayView bytes, mode_t mode, gid_t group)
 {
-    const QByteArray folder = path.folder().native() + '/';
     Temporary temporary;
-    int opened = -1;
-    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
-        temporary.path = folder + temporaryname::make(path.fileName());
-        // Private from the first byte: the umask could only take rights away.
-        opened = ::open(temporary.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                        S_IRUSR | S_IWUSR);
-        if (opened < 0 && errno != EEXIST)
-            break;
-    }
-    Descriptor fd(opened);
+    Descriptor fd(openTemporary(path, mode, group, temporary.path));
     if (!fd.isOpen())
         return temporary;
-
-    // Some file systems refuse both; the file then stays private.
-    if (group != ::getegid())
-        (void)::fchown(fd.get(), uid_t(-1), group);
-    (void)::fchmod(fd.get(), mode);
-
-    // A short write (a full disk or a file size limit: EFBIG, ENOSPC,
-    // EDQUOT) must never replace a whole file with a cut one.
-    bool ok = true;
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd.get(), at, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            at += n;
-            left -= n;
-        }
-    }
-    ok = ok && ::fsync(fd.get()) == 0;
+    bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     if (!ok) {
         ::unlink(temporary.path.constData());
@@ -189,37 +226,83 @@ ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
     return result;
 }
 
-WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
+struct AtomicWriter::Temporary
 {
-    const QByteArray &name = path.native();
-    mode_t mode = S_IRUSR | S_IWUSR;
-    gid_t group = ::getegid();
-    struct stat old {};
-    if (::lstat(name.constData(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return WriteResult::CannotCreate;
-        // A link is replaced, so what it points to says nothing about the
-        // new file; any other entry passes its rights on.
-        if (!S_ISLNK(old.st_mode)) {
-            // A record the user made read-only stays as it is.
-            if (::access(name.constData(), W_OK) != 0)
-                return WriteResult::CannotCreate;
-            mode = old.st_mode & 0777;
-            group = old.st_gid;
-        }
-    } else if (errno != ENOENT) {
-        return WriteResult::CannotCreate;
-    }
+    FilePath target;
+    // Set once the file exists, cleared once it has the target's name.
+    QByteArray path;
+    int fd = -1;
+    bool failed = false;
+    // Bytes written, and how many of them the disk has been asked for.
+    qint64 written = 0;
+    qint64 sent = 0;
+};
 
-    const Temporary temporary = writeTemporary(path, bytes, mode, group);
-    if (temporary.result != WriteResult::Ok)
-        return temporary.result;
-    if (::rename(temporary.path.constData(), name.constData()) != 0) {
-        ::unlink(temporary.path.constData());
+AtomicWriter::AtomicWriter(const FilePath &path) : temporary(std::make_unique<Temporary>())
+{
+    temporary->target = path;
+    mode_t mode = 0;
+    gid_t group = 0;
+    if (rightsOfReplacement(path.native(), mode, group))
+        temporary->fd = openTemporary(path, mode, group, temporary->path);
+}
+
+AtomicWriter::~AtomicWriter()
+{
+    discard();
+}
+
+bool AtomicWriter::isOpen() const
+{
+    return temporary->fd >= 0;
+}
+
+bool AtomicWriter::write(QByteArrayView bytes)
+{
+    if (temporary->fd < 0 || temporary->failed)
+        return false;
+    temporary->failed = !writeAll(temporary->fd, bytes);
+    if (temporary->failed)
+        return false;
+    temporary->written += bytes.size();
+#if defined(__linux__)
+    // A large file goes to the disk while the rest is still being made, so
+    // that the sync before the rename has little left to wait for. Only a
+    // start: the sync in commit() is what makes the file safe.
+    constexpr qint64 kSendEvery = 8 << 20;
+    if (temporary->written - temporary->sent >= kSendEvery) {
+        (void)::sync_file_range(temporary->fd, temporary->sent, temporary->written - temporary->sent,
+                                SYNC_FILE_RANGE_WRITE);
+        temporary->sent = temporary->written;
+    }
+#endif
+    return true;
+}
+
+WriteResult AtomicWriter::commit()
+{
+    if (temporary->fd < 0)
+        return WriteResult::CannotCreate;
+    bool ok = !temporary->failed && ::fsync(temporary->fd) == 0;
+    const int closing = std::exchange(temporary->fd, -1);
+    // Network file systems may report a failed write only when the file
+    // closes.
+    ok = ::close(closing) == 0 && ok;
+    if (!ok || ::rename(temporary->path.constData(), temporary->target.native().constData()) != 0) {
+        discard();
         return WriteResult::WriteFailed;
     }
-    syncFolder(path.folder());
+    temporary->path.clear();
+    syncFolder(temporary->target.folder());
     return WriteResult::Ok;
+}
+
+void AtomicWriter::discard()
+{
+    if (temporary->fd >= 0)
+        ::close(std::exchange(temporary->fd, -1));
+    if (!temporary->path.isEmpty())
+        ::unlink(std::exchange(temporary->path, {}).constData());
 }
 
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)

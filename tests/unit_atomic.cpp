@@ -2,8 +2,11 @@
 // whole and no temporary file may be left behind (a forked child with a file
 // size limit stands in for the full disk); a link in the record's place is
 // replaced, never written through; new files are private whatever the umask.
+// A file written piece by piece keeps the same promises whichever way its
+// writing ends.
 
 #include "apperror.h"
+#include "filesystem.h"
 #include "recordtext.h"
 #include "profile.h"
 #include "unit_support.h"
@@ -246,5 +249,133 @@ INSTANTIATE_TEST_SUITE_P(Masks, Umask, ::testing::Values(0000, 0022, 0077, 0277)
                          [](const ::testing::TestParamInfo<mode_t> &info) {
                              return "Umask" + QString::number(info.param, 8).rightJustified(4, u'0').toStdString();
                          });
+
+// ---------------------------------------------------------------------------
+// A file written piece by piece
+
+enum class Ending { Commit, Discard, Destroy };
+
+struct PiecesRow
+{
+    std::string name;
+    friend void PrintTo(const PiecesRow &row, std::ostream *os) { *os << row.name; }
+    int pieces;
+    qsizetype pieceBytes;
+    // The child's file size limit; 0 for none.
+    qint64 limit;
+    Ending ending;
+    bool oldFile;
+    // How many writes succeed; the file takes the target's name only when
+    // every one did and the writer committed.
+    int written;
+};
+
+class AtomicPieces : public ::testing::TestWithParam<PiecesRow>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QTemporaryDir dir;
+    const QByteArray old = "the export of last week\r\n";
+};
+
+QByteArray piece(int i, qsizetype bytes)
+{
+    return QByteArray(bytes, char('a' + i));
+}
+
+TEST_P(AtomicPieces, TheWholeFileOrTheOldOneAndNoTemporaryFile)
+{
+    const PiecesRow &row = GetParam();
+    const QString path = dir.filePath(QStringLiteral("journal.out"));
+    if (row.oldFile)
+        unit::writeBytes(path, old);
+    const QStringList before = unit::entryNames(dir.path());
+
+    const std::string report = unit::runWithFileSizeLimit(row.limit > 0 ? row.limit : qint64(1) << 40, [&] {
+        fs::AtomicWriter writer(path);
+        if (!writer.isOpen())
+            throw AppError(QStringLiteral("not open"));
+        int written = 0;
+        for (int i = 0; i < row.pieces; ++i)
+            written += writer.write(piece(i, row.pieceBytes)) ? 1 : 0;
+        if (written != row.written)
+            throw AppError(QStringLiteral("%1 writes succeeded").arg(written));
+        // The writing is under way: the file is there, under its temporary
+        // name only.
+        if (unit::entryNames(dir.path()).size() != before.size() + 1)
+            throw AppError(QStringLiteral("no temporary file while writing"));
+        switch (row.ending) {
+        case Ending::Commit: {
+            const fs::WriteResult result = writer.commit();
+            const fs::WriteResult expected =
+                row.written == row.pieces ? fs::WriteResult::Ok : fs::WriteResult::WriteFailed;
+            if (result != expected)
+                throw AppError(QStringLiteral("commit answered %1").arg(int(result)));
+            // Nothing more goes into a committed or failed file.
+            if (writer.write("more") || writer.commit() != fs::WriteResult::CannotCreate)
+                throw AppError(QStringLiteral("written after the commit"));
+            break;
+        }
+        case Ending::Discard:
+            writer.discard();
+            if (writer.commit() != fs::WriteResult::CannotCreate)
+                throw AppError(QStringLiteral("committed after a discard"));
+            break;
+        case Ending::Destroy:
+            break;
+        }
+    });
+    EXPECT_EQ(report, "ok");
+
+    const bool replaced = row.ending == Ending::Commit && row.written == row.pieces;
+    if (replaced) {
+        QByteArray whole;
+        for (int i = 0; i < row.pieces; ++i)
+            whole += piece(i, row.pieceBytes);
+        EXPECT_TRUE(unit::readBytes(path) == whole);
+        QStringList names = before;
+        if (!row.oldFile)
+            names = QStringList{QStringLiteral("journal.out")};
+        EXPECT_EQ(unit::entryNames(dir.path()), names);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        if (!row.oldFile) {
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    } else {
+        EXPECT_EQ(unit::entryNames(dir.path()), before);
+        if (row.oldFile) {
+            EXPECT_EQ(unit::readBytes(path), old);
+        }
+    }
+}
+
+// Pieces past 8 MB go to the disk while the writing goes on. Those that meet
+// the full disk are larger than a file's write buffer, so that the failing
+// write itself answers false.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AtomicPieces,
+    ::testing::Values(PiecesRow{"CommitNew", 3, 100, 0, Ending::Commit, false, 3},
+                      PiecesRow{"CommitOverOld", 5, 70000, 0, Ending::Commit, true, 5},
+                      PiecesRow{"CommitLarge", 3, 4 << 20, 0, Ending::Commit, true, 3},
+                      PiecesRow{"DiscardMidway", 3, 70000, 0, Ending::Discard, true, 3},
+                      PiecesRow{"DestroyMidway", 3, 70000, 0, Ending::Destroy, false, 3},
+                      PiecesRow{"FullAtFirst", 3, 70000, 512, Ending::Commit, true, 0},
+                      PiecesRow{"FullMidway", 4, 70000, 150000, Ending::Commit, false, 2},
+                      PiecesRow{"FullAfterSending", 3, 4 << 20, 10 << 20, Ending::Commit, true, 2},
+                      PiecesRow{"FullThenDestroyed", 4, 70000, 150000, Ending::Destroy, true, 2}),
+    unit::rowName<PiecesRow>);
+
+TEST(AtomicPiecesTest, NoFolderNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    fs::AtomicWriter writer(dir.filePath(QStringLiteral("gone/journal.out")));
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_FALSE(writer.write("bytes"));
+    EXPECT_EQ(writer.commit(), fs::WriteResult::CannotCreate);
+    EXPECT_EQ(unit::entryNames(dir.path()), QStringList{});
+}
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "journalexport.h"
 #include "unit_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,9 @@ struct FaultRow
     Format format;
     qint64 limit;
     bool oldFile;
+    // How often the small journal is repeated: many times, the disk fills
+    // after parts of the file were written.
+    int times = 1;
 };
 
 class ExportFault : public Export, public ::testing::WithParamInterface<FaultRow>
@@ -263,8 +268,9 @@ TEST_P(ExportFault, DiskFullLeavesNothing)
         unit::writeBytes(path, old);
     const QStringList before = unit::entryNames(base);
 
+    const auto many = repeated(records, GetParam().times);
     const std::string result = unit::runWithFileSizeLimit(GetParam().limit, [&] {
-        journalexport::exportRecords(path, GetParam().format, records, data, {});
+        journalexport::exportRecords(path, GetParam().format, many, data, {});
     });
     EXPECT_EQ(result, "Stream write error");
     EXPECT_EQ(unit::entryNames(base), before);
@@ -277,8 +283,33 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportFault,
                          ::testing::Values(FaultRow{"HtmlNoRoom", Format::Html, 1, false},
                                            FaultRow{"HtmlMidway", Format::Html, 1500, true},
                                            FaultRow{"TextMidway", Format::PlainText, 200, false},
-                                           FaultRow{"TextOneByteShort", Format::PlainText, kPlain.size() - 1, true}),
+                                           FaultRow{"TextOneByteShort", Format::PlainText, kPlain.size() - 1, true},
+                                           FaultRow{"HtmlManyMidway", Format::Html, 100000, true, 400},
+                                           FaultRow{"TextManyMidway", Format::PlainText, 100000, false, 400}),
                          [](const ::testing::TestParamInfo<FaultRow> &info) { return info.param.name; });
+
+// The file is written while the texts are read, under a temporary name, and
+// takes its name only when it is whole.
+TEST_F(Export, WrittenAsItIsMade)
+{
+    const auto many = repeated(records, 400);
+    const QString path = base + QStringLiteral("journal.out");
+    const QByteArray old = "the export of last week\r\n";
+    unit::writeBytes(path, old);
+    QList<qint64> sizes;
+    ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, many, data, [&](qsizetype) {
+        const QFileInfoList temporary = QDir(base).entryInfoList({QStringLiteral(".morvanta-*-journal.out.tmp")},
+                                                                 QDir::Files | QDir::Hidden);
+        sizes << (temporary.size() == 1 ? temporary.first().size() : -1);
+        EXPECT_EQ(unit::readBytes(path), old);
+        return true;
+    }));
+    ASSERT_GE(sizes.size(), 3);
+    EXPECT_GT(sizes.first(), 0);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_LT(sizes.first(), sizes.last());
+    EXPECT_EQ(unit::entryNames(base), (QStringList{QStringLiteral("Data"), QStringLiteral("journal.out")}));
+}
 
 TEST_F(Export, FolderMissing)
 {
@@ -343,20 +374,82 @@ TEST_P(ExportDecoding, AsTheWindowReadsIt)
     EXPECT_EQ(unit::readBytes(path), header + shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Export, ExportDecoding,
-    ::testing::Values(BytesRow{"Ascii", "plain words"}, BytesRow{"Cyrillic", "сон и явь"},
-                      BytesRow{"Dash", "сон \xE2\x80\x94 явь"}, BytesRow{"Emoji", "\xF0\x9F\x98\x80 smile"},
-                      BytesRow{"LargestCodePoint", "x\xF4\x8F\xBF\xBF"}, BytesRow{"OverlongTwo", "\xC0\x80 x"},
-                      BytesRow{"OverlongC1", "\xC1\xBF"}, BytesRow{"OverlongThree", "\xE0\x80\x80"},
-                      BytesRow{"Surrogate", "\xED\xA0\x80"}, BytesRow{"PastLargest", "\xF4\x90\x80\x80"},
-                      BytesRow{"OverlongFour", "\xF0\x80\x80\x80"}, BytesRow{"LeadF5", "\xF5\x80\x80\x80"},
-                      BytesRow{"CutAtEnd", "сон\xD0"}, BytesRow{"CutThree", "\xE2\x80"},
-                      BytesRow{"LoneContinuation", "\x80 сон"}, BytesRow{"Windows1251", "\xF1\xEE\xED"},
-                      BytesRow{"ByteOrderMark", "\xEF\xBB\xBF" "сон"},
-                      BytesRow{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" "сон"},
-                      BytesRow{"ByteOrderMarkOnWindows1251", "\xEF\xBB\xBF\xF1\xEE\xED"},
-                      BytesRow{"LineBreaks", "a\rb\nc\r\n\r\nd\n\re"}),
-    [](const ::testing::TestParamInfo<BytesRow> &info) { return info.param.name; });
+const std::vector<BytesRow> kTexts = {
+    {"Ascii", "plain words"}, {"Cyrillic", "сон и явь"}, {"Dash", "сон \xE2\x80\x94 явь"},
+    {"Emoji", "\xF0\x9F\x98\x80 smile"}, {"LargestCodePoint", "x\xF4\x8F\xBF\xBF"}, {"OverlongTwo", "\xC0\x80 x"},
+    {"OverlongC1", "\xC1\xBF"}, {"OverlongThree", "\xE0\x80\x80"}, {"Surrogate", "\xED\xA0\x80"},
+    {"PastLargest", "\xF4\x90\x80\x80"}, {"OverlongFour", "\xF0\x80\x80\x80"}, {"LeadF5", "\xF5\x80\x80\x80"},
+    {"CutAtEnd", "сон\xD0"}, {"CutThree", "\xE2\x80"}, {"LoneContinuation", "\x80 сон"},
+    {"Windows1251", "\xF1\xEE\xED"}, {"ByteOrderMark", "\xEF\xBB\xBF" "сон"},
+    {"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" "сон"}, {"ByteOrderMarkOnWindows1251", "\xEF\xBB\xBF\xF1\xEE\xED"},
+    {"LineBreaks", "a\rb\nc\r\n\r\nd\n\re"}, {"Markup", "<p class=\"x\">'&'</p>\x01\x1F\x7F\tend"},
+    {"LeadBeforeMarkup", "\xD0<"}, {"LeadBeforeBreak", "\xD1\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportDecoding, ::testing::ValuesIn(kTexts),
+                         [](const ::testing::TestParamInfo<BytesRow> &info) { return info.param.name; });
+
+// The page's form of a text the window shows.
+QByteArray htmlOf(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'\'': out += QStringLiteral("&#39;"); break;
+        default:
+            if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F)
+                out += QStringLiteral("&#x") + QString::number(c.unicode(), 16).toUpper() + u';';
+            else
+                out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// Long texts are taken sixteen bytes at a time: each case again, amid
+// Cyrillic and at every place within such a block, in both forms.
+class ExportLongText : public Export, public ::testing::WithParamInterface<std::tuple<BytesRow, Format>>
+{
+};
+
+TEST_P(ExportLongText, AsTheWindowReadsItAnywhereInABlock)
+{
+    const auto &[row, format] = GetParam();
+    const QByteArray cyrillic = "осознанный сон";
+    for (int offset = 0; offset <= 17; ++offset) {
+        SCOPED_TRACE(offset);
+        const QByteArray text = QByteArray(offset, 'x') + cyrillic + cyrillic + row.text + cyrillic + QByteArray(offset, 'y');
+        unit::writeBytes(records[1].files.textPath().toString(), text);
+        const QString path = base + QStringLiteral("long.out");
+        ASSERT_TRUE(journalexport::exportRecords(path, format, std::span(records).subspan(1, 1), data, {}));
+        const QByteArray bytes = unit::readBytes(path);
+        const QString shown = store::textFromBytes(text);
+        if (format == Format::PlainText) {
+            const QByteArray header = "Пустой\r\nДата: 02.02.2024\r\nОсознание: ?\r\n\r\n";
+            QByteArray expected = shown.toUtf8().replace('\n', "\r\n");
+            if (!expected.endsWith("\r\n"))
+                expected += "\r\n";
+            EXPECT_EQ(bytes, header + expected);
+        } else {
+            const QByteArray open = "<div class=\"text\">";
+            const qsizetype from = bytes.indexOf(open) + open.size();
+            const qsizetype to = bytes.lastIndexOf("</div>\n</article>");
+            ASSERT_GT(from, open.size());
+            EXPECT_EQ(bytes.sliced(from, to - from), htmlOf(shown));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportLongText,
+                         ::testing::Combine(::testing::ValuesIn(kTexts),
+                                            ::testing::Values(Format::PlainText, Format::Html)),
+                         [](const ::testing::TestParamInfo<std::tuple<BytesRow, Format>> &info) {
+                             return std::get<0>(info.param).name
+                                 + (std::get<1>(info.param) == Format::Html ? "_Html" : "_Text");
+                         });
 
 } // namespace
