@@ -63,8 +63,12 @@ bool DraftSession::save(const std::function<bool()> &saveText)
         keeper.writeNow();
         throw;
     }
+    // An edit the user chose not to save goes on; its words are on disk at
+    // once, in case the window is closed by force next.
     if (saved)
         discard();
+    else
+        keeper.writeNow();
     return saved;
 }
 

@@ -33,11 +33,14 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QStri
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(progressDelayMs);
     progress.setValue(0);
-    journalexport::exportRecords(choice.path, format, rows, dataFolder, [&progress](qsizetype done) {
-        progress.setValue(int(done));
-        return !progress.wasCanceled();
-    });
-    progress.setValue(steps);
+    const bool written =
+        journalexport::exportRecords(choice.path, format, rows, dataFolder, [&progress](qsizetype done) {
+            progress.setValue(int(done));
+            return !progress.wasCanceled();
+        });
+    // A cancelled export has nothing more to show.
+    if (written)
+        progress.setValue(steps);
 }
 
 } // namespace exportcommand

@@ -302,13 +302,13 @@ bool MainWindow::saveBeforeClosing(bool canAsk)
         return true;
     }
     try {
-        finishEditing();
+        // A save the user declined keeps the window open, as a failed one.
+        return finishEditing(canAsk);
     } catch (const AppError &e) {
         if (canAsk)
             messages::showError(this, e.message());
         return false;
     }
-    return true;
 }
 
 #ifndef QT_NO_SESSIONMANAGER
@@ -354,7 +354,8 @@ void MainWindow::updateForRowCount()
 {
     const bool hasRows = model->rowCount() > 0;
     updateActions(hasRows, editing);
-    if (!hasRows)
+    // Words being edited stay on screen, even when their row is filtered out.
+    if (!hasRows && !editing)
         textPane->clear();
     search->showCount();
 }
@@ -456,12 +457,14 @@ void MainWindow::recoverDraft()
     setEditing(true);
 }
 
-void MainWindow::finishEditing()
+bool MainWindow::finishEditing(bool canAsk)
 {
     // The user may keep the edit going rather than replace what another
     // program saved.
-    if (drafts->save([this] { return outside->saveEdit(editorText()); }))
-        setEditing(false);
+    if (!drafts->save([this, canAsk] { return outside->saveEdit(editorText(), canAsk); }))
+        return false;
+    setEditing(false);
+    return true;
 }
 
 void MainWindow::editOrSave()

@@ -98,7 +98,8 @@ private:
     void updateForRowCount();
     void setEditing(bool on);
     void beginEditing();
-    void finishEditing();
+    // True when the text was saved and the edit has ended.
+    bool finishEditing(bool canAsk = true);
     void sortList();
     void showText(const QString &text);
 

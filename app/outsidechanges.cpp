@@ -64,17 +64,19 @@ QString OutsideChanges::beginEdit(const RecordFiles &record)
     return edit.textAtStart();
 }
 
-bool OutsideChanges::saveEdit(const QString &text)
+bool OutsideChanges::saveEdit(const QString &text, bool canAsk)
 {
     const TextEdit::Answers answers{
-        [this] {
-            return messages::askYesNo(
+        [this, canAsk] {
+            return canAsk
+                && messages::askYesNo(
                 window, kSaveCaption,
                 QStringLiteral("Текст этой записи изменён другой программой после начала правки. Сохранить поверх?"),
                 messages::Default::No);
         },
-        [this] {
-            return messages::askYesNo(window, kSaveCaption,
+        [this, canAsk] {
+            return !canAsk
+                || messages::askYesNo(window, kSaveCaption,
                                       QStringLiteral("Запись удалена другой программой. Сохранить текст как новую запись?"));
         },
         [this] { return addInPlaceOf(edit.record()); },
@@ -82,7 +84,7 @@ bool OutsideChanges::saveEdit(const QString &text)
     const TextEdit::Outcome outcome = edit.save(text, answers);
     if (outcome == TextEdit::Outcome::NotSaved)
         return false;
-    ownChange(edit.record());
+    ownChange(edit.record(), JournalWatcher::Written::TextFile);
     if (outcome == TextEdit::Outcome::SavedAsNew)
         watcher->watchShown(edit.record());
     watcher->setHeld(false);
@@ -172,7 +174,7 @@ bool OutsideChanges::editProperties(int row)
     // Unwritten, the row catches up with another program's fields through
     // the watch, like any row.
     if (outcome == PropertiesEdit::Outcome::Saved) {
-        ownChange(files);
+        ownChange(files, JournalWatcher::Written::SettingsFile);
         model->setFields(shown.row(), shownFields(properties.fields()));
     }
     return true;
@@ -192,9 +194,9 @@ QString OutsideChanges::shownText(const RecordFiles &record)
     return journal.readText(record);
 }
 
-void OutsideChanges::ownChange(const RecordFiles &record)
+void OutsideChanges::ownChange(const RecordFiles &record, JournalWatcher::Written written)
 {
-    watcher->ownChange(record);
+    watcher->ownChange(record, written);
 }
 
 void OutsideChanges::follow(const JournalChanges &changes)

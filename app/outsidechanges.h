@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal.h"
+#include "journalwatcher.h"
 #include "recordfiles.h"
 #include "textedit.h"
 
@@ -9,7 +10,6 @@
 
 #include <functional>
 
-class JournalWatcher;
 class MainWindow;
 class QTreeView;
 class RecordModel;
@@ -40,8 +40,10 @@ public:
     // Saves the edit, asking first when another program changed or deleted
     // the record since the edit began. False when the user said no: the edit
     // goes on, nothing written. A record deleted and saved as new is in the
-    // list, focused.
-    bool saveEdit(const QString &text);
+    // list, focused. When nobody can be asked (the session is ending), what
+    // another program saved is kept and a deleted record's text is saved as
+    // new.
+    bool saveEdit(const QString &text, bool canAsk = true);
 
     // The properties dialog on the row and the write of what the user changed
     // in it. False when the record is gone: its row is gone too.
@@ -51,8 +53,9 @@ public:
     // on; a missing or unreadable text reads as an empty one.
     QString shownText(const RecordFiles &record);
 
-    // This program has just written or deleted the record's files.
-    void ownChange(const RecordFiles &record);
+    // This program has just written or deleted the record's files (or the
+    // one named).
+    void ownChange(const RecordFiles &record, JournalWatcher::Written written = JournalWatcher::Written::Both);
 
 private:
     void follow(const JournalChanges &changes);

@@ -365,13 +365,11 @@ private:
     QByteArray &out;
 };
 
-// The folder an export to path would land in, links followed.
+// The folder an export to path would land in: the writer replaces a link of
+// that name rather than writing through it, so only the folders' links count.
 QString landingFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString existing = info.canonicalFilePath();
-    return existing.isEmpty() ? QFileInfo(info.absolutePath()).canonicalFilePath()
-                              : QFileInfo(existing).absolutePath();
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
 }
 
 } // namespace

@@ -51,11 +51,11 @@ void JournalWatcher::setHeld(bool hold)
         settle.start();
 }
 
-void JournalWatcher::ownChange(const RecordFiles &record)
+void JournalWatcher::ownChange(const RecordFiles &record, Written written)
 {
-    if (known)
+    if (known && written != Written::TextFile)
         known->restamp(folder, nameOf(record.settingsPath()));
-    if (shown && *shown == record)
+    if (shown && *shown == record && written != Written::SettingsFile)
         shownText = textFingerprint(folder, record);
 }
 

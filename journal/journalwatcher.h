@@ -50,8 +50,11 @@ public:
     // they do while held, and are looked at once it no longer does.
     void waitWhile(std::function<bool()> busy) { this->busy = std::move(busy); }
 
-    // This program has just written or deleted the record's files.
-    void ownChange(const RecordFiles &record);
+    // Which of a record's files this program has just written or deleted.
+    enum class Written { Both, SettingsFile, TextFile };
+    // Only what was written is taken as seen: another program's change to
+    // the other file is still reported.
+    void ownChange(const RecordFiles &record, Written written = Written::Both);
 
     // The record whose text is on screen, before its text is read: its two
     // files are watched as well, so that a program rewriting them in place

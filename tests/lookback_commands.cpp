@@ -58,6 +58,32 @@ ModalWatcher::Answer saveAs(const QString &path, int kind = -1)
     };
 }
 
+// Presses the progress dialog's Cancel the moment it shows, as a user quick
+// enough would: an export of a few hundred records can end between two looks
+// of a watcher that polls. Cancelled at once, the dialog never gets as far
+// as the watcher.
+class CancelProgressOnShow : public QObject
+{
+public:
+    CancelProgressOnShow() { qApp->installEventFilter(this); }
+    ~CancelProgressOnShow() override { qApp->removeEventFilter(this); }
+
+    QString objectName, windowTitle;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(watched); progress && objectName.isNull()) {
+                objectName = progress->objectName();
+                windowTitle = progress->windowTitle();
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class LookBackCommands : public QObject
@@ -152,17 +178,13 @@ void LookBackCommands::exportCancelledLeavesNothing()
     const QString path = base + QStringLiteral("journal.html");
     ModalWatcher answerer;
     answerer.answer(saveAs(path));
-    // With no delay the progress dialog shows at once.
-    answerer.answer([](QWidget *modal) {
-        auto *progress = qobject_cast<QProgressDialog *>(modal);
-        QVERIFY2(progress, modal->metaObject()->className());
-        QCOMPARE(progress->objectName(), QStringLiteral("exportProgress"));
-        QCOMPARE(progress->windowTitle(), QStringLiteral("Экспорт"));
-        progress->cancel();
-    });
+    // With no delay the progress dialog shows with the first records done.
+    CancelProgressOnShow canceller;
     exportcommand::run(nullptr, rows, data, 0);
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
     QVERIFY(answerer.allAnswered());
+    QCOMPARE(canceller.objectName, QStringLiteral("exportProgress"));
+    QCOMPARE(canceller.windowTitle, QStringLiteral("Экспорт"));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

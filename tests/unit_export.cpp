@@ -328,10 +328,15 @@ TEST_F(Export, FolderMissing)
 TEST_F(Export, NeverIntoTheDataFolder)
 {
     unit::makeSymlink(data, base + QStringLiteral("link"));
+    // A link among the records to a file outside: the export would replace
+    // the link, among the records.
+    unit::writeBytes(base + QStringLiteral("away.html"), "older export");
+    unit::makeSymlink(base + QStringLiteral("away.html"), data + QStringLiteral("away.html"));
     const QByteArray text = unit::readBytes(records[0].files.textPath().toString());
     const QStringList dataBefore = unit::entryNames(data);
     for (const QString &path : {records[0].files.textPath().toString(), data + QStringLiteral("journal.ini"),
-                                base + QStringLiteral("link/journal.html"), data + QStringLiteral("../Data/x.txt")}) {
+                                base + QStringLiteral("link/journal.html"), data + QStringLiteral("../Data/x.txt"),
+                                data + QStringLiteral("away.html")}) {
         try {
             journalexport::exportRecords(path, Format::Html, records, data, {});
             ADD_FAILURE() << "no error for " << path.toStdString();
@@ -342,6 +347,7 @@ TEST_F(Export, NeverIntoTheDataFolder)
     }
     EXPECT_EQ(unit::readBytes(records[0].files.textPath().toString()), text);
     EXPECT_EQ(unit::entryNames(data), dataBefore);
+    EXPECT_EQ(unit::readBytes(base + QStringLiteral("away.html")), "older export");
 }
 
 } // namespace

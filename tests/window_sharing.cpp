@@ -101,7 +101,10 @@ private slots:
     void propertiesAfterOther();
     void listFollows_data();
     void listFollows();
+    void closeAfterOther_data();
+    void closeAfterOther();
     void editWaitsForTheList();
+    void textSaveKeepsOthersFields();
     void searchWaitsForTheList();
     void ownWritesAreNotFollowed();
 
@@ -330,6 +333,51 @@ void TestWindowSharing::listFollows()
     QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: %1").arg(titles.size()));
 }
 
+void TestWindowSharing::closeAfterOther_data()
+{
+    QTest::addColumn<Other>("other");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<Files>("files");
+
+    QTest::newRow("after another save")
+        << Other::SavesText << kOverwrite
+        << Files{{kSettingsName, record(QStringLiteral("Полёт"))}, {kTextName, kTheirText}};
+    QTest::newRow("after a delete") << Other::DeletesRecord << kSaveAsNew << Files{};
+}
+
+// Closing with "save first", then declining what the save asks: the window
+// stays open with the words in it, as a save that failed keeps it.
+void TestWindowSharing::closeAfterOther()
+{
+    QFETCH(Other, other);
+    QFETCH(QString, asked);
+    QFETCH(Files, files);
+
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    pressKey(Qt::Key_F2);
+    textPane(*w)->moveCursor(QTextCursor::End);
+    typeText(QStringLiteral("у моря"));
+    if (other == Other::SavesText)
+        replace(folder, kTextName, kTheirText);
+    else
+        removeRecord(folder, kStamp);
+
+    watcher->answer(QMessageBox::Yes);
+    watcher->answer(QMessageBox::No);
+    QVERIFY(!w->close());
+    QTRY_VERIFY(watcher->allAnswered());
+
+    QCOMPARE(watcher->summaries(), QStringList({QStringLiteral("QMessageBox: Сохранить перед выходом?"), asked}));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->isEditing());
+    QCOMPARE(w->editorText(), QStringLiteral("Сон\nу моря"));
+    QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}), files);
+    QVERIFY(hasDrafts(folder));
+}
+
 void TestWindowSharing::editWaitsForTheList()
 {
     ProgramFolder folder;
@@ -347,6 +395,26 @@ void TestWindowSharing::editWaitsForTheList()
     QTRY_COMPARE(columnTexts(*w, 0), QStringList({"Полёт", "Чужой сон"}));
     QCOMPARE(currentTitle(*w), QStringLiteral("Полёт"));
     QCOMPARE(w->editorText(), QStringLiteral("Сон\n"));
+}
+
+// The window saves only the text; a title another program gave the record
+// meanwhile still reaches the list.
+void TestWindowSharing::textSaveKeepsOthersFields()
+{
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    pressKey(Qt::Key_F2);
+    QVERIFY(w->isEditing());
+    replace(folder, kSettingsName, record(QStringLiteral("Полёт над морем")));
+    typeText(QStringLiteral("!"));
+    pressKey(Qt::Key_F2);
+    QVERIFY(!w->isEditing());
+
+    QTRY_COMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт над морем")});
+    QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}),
+             (Files{{kSettingsName, record(QStringLiteral("Полёт над морем"))}, {kTextName, "!Сон\r\n"}}));
 }
 
 void TestWindowSharing::searchWaitsForTheList()
