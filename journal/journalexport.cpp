@@ -283,7 +283,11 @@ private:
         // writes through a plain pointer.
         out.resize(mark + bytes.size() * table.longest);
         char *to = out.data() + mark;
+        // An empty text has no bytes at all, not even an address to copy
+        // nothing from.
         const auto put = [&to](const void *from, qsizetype n) {
+            if (n == 0)
+                return;
             std::memcpy(to, from, size_t(n));
             to += n;
         };
