@@ -82,6 +82,26 @@ bool hasDrafts(const ProgramFolder &folder)
 
 enum class Other { SavesText, DeletesRecord, ChangesTitle, ChangesDate };
 
+// The window edits the record and types on while another program saves over
+// its text or deletes it; null when the edit did not begin.
+std::unique_ptr<MainWindow> editWhileOtherActs(ProgramFolder &folder, Other other)
+{
+    folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
+    auto w = openWindow(folder);
+    if (!w)
+        return w;
+    pressKey(Qt::Key_F2);
+    if (!w->isEditing())
+        return nullptr;
+    textPane(*w)->moveCursor(QTextCursor::End);
+    typeText(QStringLiteral("у моря"));
+    if (other == Other::SavesText)
+        replace(folder, kTextName, kTheirText);
+    else
+        removeRecord(folder, kStamp);
+    return w;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Other)
@@ -159,18 +179,8 @@ void TestWindowSharing::saveAfterOther()
     QFETCH(Files, files);
 
     ProgramFolder folder;
-    folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
-    auto w = openWindow(folder);
+    const auto w = editWhileOtherActs(folder, other);
     QVERIFY(w);
-    pressKey(Qt::Key_F2);
-    QVERIFY(w->isEditing());
-    textPane(*w)->moveCursor(QTextCursor::End);
-    typeText(QStringLiteral("у моря"));
-
-    if (other == Other::SavesText)
-        replace(folder, kTextName, kTheirText);
-    else
-        removeRecord(folder, kStamp);
     watcher->answer(QMessageBox::StandardButton(answer));
     pressKey(Qt::Key_F2);
     QTRY_VERIFY(watcher->allAnswered());
@@ -354,16 +364,8 @@ void TestWindowSharing::closeAfterOther()
     QFETCH(Files, files);
 
     ProgramFolder folder;
-    folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
-    auto w = openWindow(folder);
+    const auto w = editWhileOtherActs(folder, other);
     QVERIFY(w);
-    pressKey(Qt::Key_F2);
-    textPane(*w)->moveCursor(QTextCursor::End);
-    typeText(QStringLiteral("у моря"));
-    if (other == Other::SavesText)
-        replace(folder, kTextName, kTheirText);
-    else
-        removeRecord(folder, kStamp);
 
     watcher->answer(QMessageBox::Yes);
     watcher->answer(QMessageBox::No);
