@@ -5,7 +5,7 @@
 #include "launcher.h"
 #include "mainwindow.h"
 #include "messages.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "propertiesdialog.h"
 #include "propertiesedit.h"
 #include "recordmodel.h"

@@ -7,7 +7,7 @@
 #include "datetext.h"
 #include "journal.h"
 #include "mainwindow.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "recordmodel.h"
 #include "search_bench.h"
 #include "stamp.h"

@@ -5,7 +5,7 @@
 
 #include "encoding.h"
 #include "fuzz_check.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "apperror.h"
 #include "encoding.h"
 #include "fuzz_check.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

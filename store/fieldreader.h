@@ -1,7 +1,7 @@
 #pragma once
 
 #include "listing.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -4,7 +4,7 @@
 
 #include "fieldreader.h"
 #include "filesystem.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 
 #include "fieldreader.h"
 #include "prefetch.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <atomic>
 #include <exception>

@@ -11,7 +11,7 @@
 #include "windowparts.h"
 #include "journal.h"
 #include "mainwindow.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "propertiesdialog.h"
 #include "stamp.h"
 

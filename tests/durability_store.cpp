@@ -7,7 +7,7 @@
 #include "filesystem.h"
 #include "listing.h"
 #include "recordtext.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

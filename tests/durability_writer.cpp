@@ -7,7 +7,7 @@
 // parent kills it only once every file has been replaced at least once.
 
 #include "recordtext.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <QFile>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // itself, and files that are no records, do not.
 
 #include "journalwatcher.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <QDir>
 #include <QFile>

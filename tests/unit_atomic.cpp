@@ -8,7 +8,7 @@
 #include "apperror.h"
 #include "filesystem.h"
 #include "recordtext.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "unit_support.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include "apperror.h"
 #include "journal.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "rawfiles.h"
 #include "stamp.h"
 #include "unit_support.h"

@@ -2,7 +2,7 @@
 // the exact bytes writeField() leaves behind.
 
 #include "apperror.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "unit_support.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "storedfields.h"
 
 #include "filesystem.h"
-#include "profile.h"
+#include "settingsfile.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "apperror.h"
 #include "awareness.h"
-#include "profile.h"
+#include "settingsfile.h"
 #include "stamp.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "propertiesedit.h"
 
-#include "profile.h"
+#include "settingsfile.h"
 
 PropertiesEdit PropertiesEdit::begin(const RecordFiles &record)
 {

@@ -1,4 +1,4 @@
-#include "profile.h"
+#include "settingsfile.h"
 
 #include "apperror.h"
 #include "encoding.h"
