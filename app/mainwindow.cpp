@@ -5,9 +5,9 @@
 #include "draftsession.h"
 #include "fittingstatusbar.h"
 #include "messages.h"
-#include "outsidechanges.h"
+#include "changefollower.h"
 #include "programicon.h"
-#include "lookbackcommands.h"
+#include "journalmenu.h"
 #include "panemode.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
@@ -442,7 +442,7 @@ void MainWindow::recoverDraft()
         return;
     int row = model->rowOf(taken->draft.record);
     if (taken->state == journal::DraftState::ForDeletedRecord) {
-        row = model->appendRow(journal.add(moment::now(), settings, QStringLiteral("Восстановленная запись")));
+        row = model->appendRow(journal.add(stamp::now(), settings, QStringLiteral("Восстановленная запись")));
         outside->ownChange(model->at(row).files);
     }
     focusRow(row);
@@ -482,7 +482,7 @@ void MainWindow::addRecord()
     if (!addRecordAction->isEnabled())
         return;
     search->clear(); // the new record is to be seen
-    const QPersistentModelIndex added(model->index(model->appendRow(journal.add(moment::now(), settings)), 0));
+    const QPersistentModelIndex added(model->index(model->appendRow(journal.add(stamp::now(), settings)), 0));
     outside->ownChange(model->at(added.row()).files);
     sortList();
     focusRow(added.row());

@@ -147,17 +147,17 @@ void makeJournal(const QString &base, int count, const DateSettings &settings, s
         list += QByteArray(line) + "\r\n";
     writeFile(base + QLatin1String("Perception.txt"), list);
 
-    const double from = moment::fromDateAndTime(QDate(1990, 1, 1), QTime(0, 0));
-    const double to = moment::fromDateAndTime(QDate(2025, 12, 31), QTime(0, 0));
+    const double from = stamp::fromDateAndTime(QDate(1990, 1, 1), QTime(0, 0));
+    const double to = stamp::fromDateAndTime(QDate(2025, 12, 31), QTime(0, 0));
     const double step = (to - from) / std::max(count, 1);
         for (int i = 0; i < count; ++i) {
         // To the millisecond, and never two records with one stamp.
         double m = from + (i + std::uniform_real_distribution<double>(0.0, 0.9)(rng)) * step;
-        m = std::round(m / moment::kMillisecond) * moment::kMillisecond;
-        const RecordFiles record = journal::Journal(base).recordFiles(moment::stamp(m, settings.decimalSeparator));
-        QByteArray ini = profile::withValue({}, profile::kSection, "Title", title(rng));
-        ini = profile::withValue(ini, profile::kSection, "Date", dateTimeText(m, settings));
-        ini = profile::withValue(ini, profile::kSection, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
+        m = std::round(m / stamp::kMillisecond) * stamp::kMillisecond;
+        const RecordFiles record = journal::Journal(base).recordFiles(stamp::text(m, settings.decimalSeparator));
+        QByteArray ini = settingsfile::withValue({}, settingsfile::kSection, "Title", title(rng));
+        ini = settingsfile::withValue(ini, settingsfile::kSection, "Date", dateTimeText(m, settings));
+        ini = settingsfile::withValue(ini, settingsfile::kSection, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
         writeFile(record.settingsPath().toString(), ini);
         if (i == 0 && textBytes > 0) {
             QByteArray big;
@@ -379,11 +379,11 @@ void BM_AddRecord(benchmark::State &state)
     const QString base = journals.base(kLarge);
     const DateSettings &settings = form.dateSettings();
     for (auto _ : state) {
-        const double now = moment::now();
+        const double now = stamp::now();
         const QString date = dateTimeText(now, settings);
-        const RecordFiles record = journal::Journal(base).recordFiles(moment::stamp(now, settings.decimalSeparator));
+        const RecordFiles record = journal::Journal(base).recordFiles(stamp::text(now, settings.decimalSeparator));
         const QPersistentModelIndex added(model->index(
-            model->appendRow({record, QStringLiteral("Новая запись от ") + date, profile::kMissing, date}), 0));
+            model->appendRow({record, QStringLiteral("Новая запись от ") + date, settingsfile::kMissing, date}), 0));
         form.setOrder(form.order());
         focusRow(form, added.row());
         settle();

@@ -94,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDate date = first.addDays(input.ConsumeIntegralInRange<qint64>(0, first.daysTo(QDate(9999, 12, 31))));
     const int ms = input.ConsumeIntegralInRange<int>(0, 86400000 - 1);
     const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
-    const QString written = dateTimeText(moment::fromDateAndTime(date, time), settings);
+    const QString written = dateTimeText(stamp::fromDateAndTime(date, time), settings);
     double back = 0;
     const bool readBack = tryParseDateTime(written, settings, currentYear, back);
-    const double second = moment::fromDateAndTime(date, QTime(time.hour(), time.minute(), time.second()));
+    const double second = stamp::fromDateAndTime(date, QTime(time.hour(), time.minute(), time.second()));
     FUZZ_CHECK(readBack && back == second, "'%s' for %s %s does not read back (%s)\n%s", shown(written).constData(),
                qPrintable(date.toString(Qt::ISODate)), qPrintable(time.toString(Qt::ISODateWithMs)),
-               readBack ? qPrintable(moment::toDateTime(back).toString(Qt::ISODate)) : "no moment",
+               readBack ? qPrintable(stamp::toDateTime(back).toString(Qt::ISODate)) : "no moment",
                describe(settings).constData());
 
     // Any text.
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!ok)
         return 0;
-    const QDateTime at = moment::toDateTime(parsed);
+    const QDateTime at = stamp::toDateTime(parsed);
     FUZZ_CHECK(at.date().isValid() && at.date().year() >= 1 && at.date().year() <= 9999 && at.time().msec() == 0,
                "'%s' parses to %s", shown(text).constData(), qPrintable(at.toString(Qt::ISODateWithMs)));
     const QString again = dateTimeText(parsed, settings);

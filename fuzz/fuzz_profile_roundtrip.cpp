@@ -51,25 +51,25 @@ QByteArray readAll(const QString &path)
 std::map<QByteArray, QByteArray> keysOf(QByteArrayView file)
 {
     std::map<QByteArray, QByteArray> keys;
-    profile::detail::LineCursor cursor{file};
+    settingsfile::detail::LineCursor cursor{file};
     QByteArrayView line;
     bool inside = false;
     bool seen = false;
     while (cursor.next(line)) {
-        const QByteArrayView t = profile::detail::trimmed(line);
-        if (const auto name = profile::detail::sectionName(t)) {
+        const QByteArrayView t = settingsfile::detail::trimmed(line);
+        if (const auto name = settingsfile::detail::sectionName(t)) {
             if (inside)
                 break;
-            if (!seen && profile::detail::sameName(*name, "Dream"))
+            if (!seen && settingsfile::detail::sameName(*name, "Dream"))
                 inside = seen = true;
             continue;
         }
         const qsizetype eq = t.indexOf('=');
         if (!inside || eq < 0)
             continue;
-        const QByteArray name = profile::detail::trimmed(t.first(eq)).toByteArray().toLower();
+        const QByteArray name = settingsfile::detail::trimmed(t.first(eq)).toByteArray().toLower();
         if (!keys.count(name))
-            keys[name] = profile::detail::unquoted(profile::detail::trimmed(t.sliced(eq + 1))).toByteArray();
+            keys[name] = settingsfile::detail::unquoted(settingsfile::detail::trimmed(t.sliced(eq + 1))).toByteArray();
     }
     return keys;
 }
@@ -116,23 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    qPrintable(path));
     }
     try {
-        profile::writeField(path, key, value);
+        settingsfile::writeField(path, key, value);
     } catch (const AppError &error) {
         FUZZ_CHECK(false, "writing failed: %s", qPrintable(error.message()));
     }
-    const QString back = profile::readField(path, key);
-    const QByteArray after = profile::normalized(readAll(path));
-    const QByteArray before = profile::normalized(original);
+    const QString back = settingsfile::readField(path, key);
+    const QByteArray after = settingsfile::normalized(readAll(path));
+    const QByteArray before = settingsfile::normalized(original);
 
     QString expected = value;
     for (QChar &c : expected) {
         if (c == u'\r' || c == u'\n' || c == QChar(0))
             c = u' ';
     }
-    expected = cutToBytes(expected, profile::kMaxValueBytes);
+    expected = cutToBytes(expected, settingsfile::kMaxValueBytes);
     FUZZ_CHECK(back == expected, "wrote '%s'\nread  '%s'", shown(expected).constData(), shown(back).constData());
-    FUZZ_CHECK(cutToBytes(profile::storedForm(value), profile::kMaxValueBytes) == expected,
-               "storedForm gives '%s'", shown(profile::storedForm(value)).constData());
+    FUZZ_CHECK(cutToBytes(settingsfile::storedForm(value), settingsfile::kMaxValueBytes) == expected,
+               "storedForm gives '%s'", shown(settingsfile::storedForm(value)).constData());
 
     std::map<QByteArray, QByteArray> keysBefore = keysOf(before);
     std::map<QByteArray, QByteArray> keysAfter = keysOf(after);

@@ -32,28 +32,28 @@ public:
     {
         r.files = RecordFiles(folder, std::move(name));
         if (!bytes) {
-            r.title = r.awareness = r.date = profile::kMissing;
+            r.title = r.awareness = r.date = settingsfile::kMissing;
             return;
         }
         // No copy of the bytes unless they carry a byte order mark.
-        const QByteArray file = profile::normalized(QByteArray::fromRawData(bytes->data(), bytes->size()));
+        const QByteArray file = settingsfile::normalized(QByteArray::fromRawData(bytes->data(), bytes->size()));
         static constexpr std::array<QByteArrayView, 3> keys = {"Title", "Perception", "Date"};
-        const auto values = profile::rawValues<3>(file, profile::kSection, keys);
-        r.title = profile::fieldText(values[0]);
+        const auto values = settingsfile::rawValues<3>(file, settingsfile::kSection, keys);
+        r.title = settingsfile::fieldText(values[0]);
         r.awareness = awareness(values[1]);
-        r.date = profile::fieldText(values[2]);
+        r.date = settingsfile::fieldText(values[2]);
     }
 
 private:
     QString awareness(std::optional<QByteArrayView> raw)
     {
         if (!raw)
-            return profile::kMissing;
+            return settingsfile::kMissing;
         for (const auto &[bytes, text] : known) {
             if (QByteArrayView(bytes) == *raw)
                 return text;
         }
-        QString text = profile::fieldText(raw);
+        QString text = settingsfile::fieldText(raw);
         // A journal of free-typed awareness texts is not searched for ever.
         if (known.size() < 16)
             known.emplace_back(raw->toByteArray(), text);

@@ -35,7 +35,7 @@ std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
         if (!name.endsWith(QLatin1String(".ini"), kNameCase))
             continue;
         const QByteArray nativeName = fs::FilePath(name).native();
-        const fs::ReadResult file = fs::readRegularFile(folder + nativeName, profile::kMaxFileBytes);
+        const fs::ReadResult file = fs::readRegularFile(folder + nativeName, settingsfile::kMaxFileBytes);
         const QByteArrayView bytes(file.bytes);
         reader.read(records.emplace_back(), nativeName, file.status == fs::ReadStatus::Ok ? &bytes : nullptr);
     }

@@ -44,11 +44,11 @@ bool readSettings(int dirFd, const char *name, unsigned char type, QByteArray &b
     bool ok = true;
     for (;;) {
         if (filled == buffer.size()) {
-            if (filled > profile::kMaxFileBytes) {
+            if (filled > settingsfile::kMaxFileBytes) {
                 ok = false;
                 break;
             }
-            buffer.resize(qMin<qsizetype>(profile::kMaxFileBytes + 1, buffer.size() * 2));
+            buffer.resize(qMin<qsizetype>(settingsfile::kMaxFileBytes + 1, buffer.size() * 2));
         }
         const ssize_t n = ::read(fd, buffer.data() + filled, size_t(buffer.size() - filled));
         if (n < 0) {

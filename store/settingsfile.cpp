@@ -6,7 +6,7 @@
 
 #include <QDir>
 
-namespace profile {
+namespace settingsfile {
 
 namespace detail {
 
@@ -246,4 +246,4 @@ void writeField(const fs::FilePath &path, const QString &key, const QString &val
     writeFields(path, {{key, value}});
 }
 
-} // namespace profile
+} // namespace settingsfile

@@ -14,7 +14,7 @@
 // Reading and writing the record settings files, which are Windows profile
 // (INI) files: section and key names match without regard to case, lines are
 // trimmed, one pair of matching quotes around a value is removed.
-namespace profile {
+namespace settingsfile {
 
 // The longest value a field reads back, in bytes.
 inline constexpr qsizetype kMaxValueBytes = 1023;
@@ -126,4 +126,4 @@ std::array<std::optional<QByteArrayView>, N> rawValues(QByteArrayView file, QByt
     return found;
 }
 
-} // namespace profile
+} // namespace settingsfile

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace moment {
+namespace stamp {
 
 namespace {
 
@@ -38,7 +38,7 @@ double now()
     return fromDateTime(QDateTime::currentDateTime());
 }
 
-QString stamp(double moment, QChar decimalSeparator)
+QString text(double moment, QChar decimalSeparator)
 {
     // The exact decimal expansion of the double, far past the 15th digit, so
     // that the half-up rounding below sees the true digits. std::to_chars
@@ -109,4 +109,4 @@ QString stamp(double moment, QChar decimalSeparator)
     return out;
 }
 
-} // namespace moment
+} // namespace stamp

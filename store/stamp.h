@@ -5,7 +5,7 @@
 
 // A moment is a local date and time held as days since 30 December 1899,
 // the time of day being the fraction, at millisecond resolution.
-namespace moment {
+namespace stamp {
 
 inline constexpr double kMillisecond = 1.0 / 86400000.0;
 
@@ -17,6 +17,6 @@ double now();
 // The moment as the base name of a new record's files: rounded half up to 15
 // significant digits, fixed notation, trailing zeros of the fraction dropped,
 // no separator when no fraction digit remains.
-QString stamp(double moment, QChar decimalSeparator);
+QString text(double moment, QChar decimalSeparator);
 
-} // namespace moment
+} // namespace stamp

@@ -90,7 +90,7 @@ QStringList possibleDates(const QDateTime &from, const QDateTime &to)
     const DateSettings settings = DateSettings::fromSystem();
     QStringList texts;
     for (QDateTime t = from.addMSecs(-from.time().msec()); t <= to; t = t.addSecs(1))
-        texts << dateTimeText(moment::fromDateTime(t), settings);
+        texts << dateTimeText(stamp::fromDateTime(t), settings);
     return texts;
 }
 
@@ -186,9 +186,9 @@ void RecordCommandsTest::addToAnEmptyJournal()
     NewDialog seen;
     answerNewRecord(seen);
     const QDateTime before = QDateTime::currentDateTime();
-    const double momentBefore = moment::fromDateTime(before);
+    const double momentBefore = stamp::fromDateTime(before);
     pressKey(Qt::Key_F1);
-    const double momentAfter = moment::now();
+    const double momentAfter = stamp::now();
     QVERIFY(reactivate(*mainWindow));
 
     QVERIFY(seen.found);
@@ -212,7 +212,7 @@ void RecordCommandsTest::addToAnEmptyJournal()
     QCOMPARE(seen.files.at(textName), QByteArray());
     // The name is the moment of the command.
     const double named = QString(stamp.captured(1)).replace(DateSettings::fromSystem().decimalSeparator, u'.').toDouble();
-    QVERIFY2(named >= momentBefore - moment::kMillisecond && named <= momentAfter + moment::kMillisecond,
+    QVERIFY2(named >= momentBefore - stamp::kMillisecond && named <= momentAfter + stamp::kMillisecond,
              qPrintable(stamp.captured(1)));
 
     QCOMPARE(programFolder.dataFiles(), QStringList({iniName, textName}));
@@ -296,7 +296,7 @@ void RecordCommandsTest::addSkipsTakenNames()
     const QDateTime start = QDateTime::currentDateTime();
     const QDateTime end = start.addMSecs(kTakenMs);
     for (int ms = 0; ms < kTakenMs; ++ms) {
-        const QString name = moment::stamp(moment::fromDateTime(start.addMSecs(ms)), u'.') + QStringLiteral(".txt");
+        const QString name = stamp::text(stamp::fromDateTime(start.addMSecs(ms)), u'.') + QStringLiteral(".txt");
         programFolder.writeFile(QStringLiteral("Data/") + name, name.toLatin1());
     }
     const std::map<QString, QByteArray> before = snapshot(programFolder);

@@ -187,7 +187,7 @@ void WriteFaults::init()
 
     const DateSettings settings = DateSettings::fromSystem();
     const auto date = [&settings](int day) {
-        return dateTimeText(moment::fromDateAndTime(QDate(2024, 3, day), QTime(7, 8, 9)), settings);
+        return dateTimeText(stamp::fromDateAndTime(QDate(2024, 3, day), QTime(7, 8, 9)), settings);
     };
     records = {
         {QStringLiteral("45000.5"), QStringLiteral("Alpha"), QStringLiteral("1 смутно"), date(1),
@@ -199,9 +199,9 @@ void WriteFaults::init()
     };
     for (int i = 0; i < int(records.size()); ++i) {
         const StoredRecord &r = records[size_t(i)];
-        profile::writeField(ini(i), QStringLiteral("Title"), r.title);
-        profile::writeField(ini(i), QStringLiteral("Date"), r.date);
-        profile::writeField(ini(i), QStringLiteral("Perception"), r.awareness);
+        settingsfile::writeField(ini(i), QStringLiteral("Title"), r.title);
+        settingsfile::writeField(ini(i), QStringLiteral("Date"), r.date);
+        settingsfile::writeField(ini(i), QStringLiteral("Perception"), r.awareness);
         store::writeText(txt(i), r.text);
     }
     QFile list(base + QStringLiteral("Perception.txt"));
@@ -407,7 +407,7 @@ void WriteFaults::properties()
     // would not show it.
     QFile old(ini(1));
     QVERIFY(old.open(QIODevice::ReadOnly));
-    titleOnlyBytes = profile::withValue(old.readAll(), profile::kSection, "Title", newTitle).size();
+    titleOnlyBytes = settingsfile::withValue(old.readAll(), settingsfile::kSection, "Title", newTitle).size();
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
     if (const QString error = applyFault(Fault(fault)); !error.isEmpty())
@@ -435,9 +435,9 @@ void WriteFaults::properties()
     answerer.answer(fillIn);
     actionNamed(form, "propertiesAction")->trigger();
     QTRY_VERIFY(answerer.allAnswered());
-    QCOMPARE(profile::readField(ini(1), QStringLiteral("Title")), newTitle);
-    QCOMPARE(profile::readField(ini(1), QStringLiteral("Date")), newDate);
-    QCOMPARE(profile::readField(ini(1), QStringLiteral("Perception")), QStringLiteral("4 очень ясно и долго"));
+    QCOMPARE(settingsfile::readField(ini(1), QStringLiteral("Title")), newTitle);
+    QCOMPARE(settingsfile::readField(ini(1), QStringLiteral("Date")), newDate);
+    QCOMPARE(settingsfile::readField(ini(1), QStringLiteral("Perception")), QStringLiteral("4 очень ясно и долго"));
     QCOMPARE(form.records()->at(rowOf(form, 1)).title, newTitle);
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
 }
@@ -454,7 +454,7 @@ void WriteFaults::newRecord()
     // The settings file with the title alone, and a few bytes for a date text
     // that grows while the command starts; the date's own line is longer than
     // that.
-    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(moment::now(), DateSettings::fromSystem());
+    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -506,7 +506,7 @@ void WriteFaults::deleteRecord()
     // The settings file with the title alone, and a few bytes for a date text
     // that grows while the command starts; the date's own line is longer than
     // that.
-    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(moment::now(), DateSettings::fromSystem());
+    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
         const unsigned version = round % 2;
         for (const QString &record : records) {
             store::writeText(folder + record + QLatin1String(".txt"), texts[version]);
-            profile::writeField(folder + record + QLatin1String(".ini"), QStringLiteral("Title"),
+            settingsfile::writeField(folder + record + QLatin1String(".ini"), QStringLiteral("Title"),
                                 titles[version]);
         }
         if (round == 0 && ::write(STDOUT_FILENO, "r", 1) != 1)

@@ -87,7 +87,7 @@ public:
     RecordFiles addRecord(const QString &title, const QString &awareness, const QString &date) const
     {
         const journal::Journal journal(base());
-        const store::ListedRecord made = journal.add(moment::now(), DateSettings::fromSystem());
+        const store::ListedRecord made = journal.add(stamp::now(), DateSettings::fromSystem());
         journal.setProperties(made.files, {made.title, made.awareness, made.date}, {title, date, awareness});
         return made.files;
     }

@@ -192,7 +192,7 @@ void SharingWatchTest::look()
         watcher.ownChange(record(QStringLiteral("45000.2")));
         break;
     case Step::OwnProperties:
-        profile::writeField(path(QStringLiteral("45000.2.ini")), QStringLiteral("Title"), QStringLiteral("Мой сон"));
+        settingsfile::writeField(path(QStringLiteral("45000.2.ini")), QStringLiteral("Title"), QStringLiteral("Мой сон"));
         watcher.ownChange(record(QStringLiteral("45000.2")));
         break;
     }

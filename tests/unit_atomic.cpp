@@ -49,7 +49,7 @@ const Writer kField{
     "x.ini",
     "[Dream]\r\nTitle=old\r\nDate=1.2.2024\r\n",
     [](const QString &path, const QString &content) {
-        profile::writeField(path, QStringLiteral("Title"), content);
+        settingsfile::writeField(path, QStringLiteral("Title"), content);
     },
     [](const QString &path) { return QStringLiteral("Unable to write to ") + path; },
     [](const QString &content) {
@@ -220,7 +220,7 @@ TEST_P(Umask, NewFilesAndFoldersArePrivateAndRewritesKeepTheirMode)
     const QString txt = data + "46000.5.txt";
     ASSERT_EQ(fs::createFileExclusively(ini, "[Dream]\r\nTitle=t\r\nDate=d\r\n"), fs::CreateResult::Created);
     store::writeText(txt, QStringLiteral("a private dream"));
-    profile::writeField(data + "other.ini", QStringLiteral("Title"), QStringLiteral("t"));
+    settingsfile::writeField(data + "other.ini", QStringLiteral("Title"), QStringLiteral("t"));
     for (const QString &path : {ini, txt, data + "other.ini"})
         EXPECT_EQ(modeOf(path), 0600u) << path.toStdString();
 
@@ -229,7 +229,7 @@ TEST_P(Umask, NewFilesAndFoldersArePrivateAndRewritesKeepTheirMode)
         ASSERT_EQ(::chmod(QFile::encodeName(txt).constData(), mode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), mode), 0);
         store::writeText(txt, QStringLiteral("rewritten"));
-        profile::writeField(ini, QStringLiteral("Title"), QString::number(mode, 8));
+        settingsfile::writeField(ini, QStringLiteral("Title"), QString::number(mode, 8));
         EXPECT_EQ(modeOf(txt), mode);
         EXPECT_EQ(modeOf(ini), mode);
     }

@@ -150,10 +150,10 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
     const journal::RecordFields shown{r.title, r.awareness, r.date};
     const journal::EditedFields fields{QStringLiteral("Новое длинное название"), QStringLiteral("2.3.2024 5:06:07"),
                                        QStringLiteral("3 ясно")};
-    const qint64 newSize = profile::withValue(
-                               profile::withValue(profile::withValue(kSettings, profile::kSection, "Title", fields.title),
-                                                  profile::kSection, "Date", fields.date),
-                               profile::kSection, "Perception", *fields.awareness)
+    const qint64 newSize = settingsfile::withValue(
+                               settingsfile::withValue(settingsfile::withValue(kSettings, settingsfile::kSection, "Title", fields.title),
+                                                  settingsfile::kSection, "Date", fields.date),
+                               settingsfile::kSection, "Perception", *fields.awareness)
                                .size();
     const std::string error = "Unable to write to " + files.settingsPath().toString().toStdString();
     // The disk fills up at every byte of the new file in turn.
@@ -218,13 +218,13 @@ INSTANTIATE_TEST_SUITE_P(Names, RecordCommands,
 TEST_F(JournalTest, AddWritesTitleAndDateAndAnEmptyText)
 {
     DateSettings settings;
-    const double at = moment::fromDateAndTime(QDate(2024, 3, 4), QTime(5, 6, 7));
+    const double at = stamp::fromDateAndTime(QDate(2024, 3, 4), QTime(5, 6, 7));
     const store::ListedRecord added = journal.add(at, settings);
 
     EXPECT_EQ(added.title, QStringLiteral("Новая запись от 2024-03-04 5:06:07"));
     EXPECT_EQ(added.date, QStringLiteral("2024-03-04 5:06:07"));
     EXPECT_EQ(added.awareness, QStringLiteral("?"));
-    const QString stamp = moment::stamp(at, u'.');
+    const QString stamp = stamp::text(at, u'.');
     EXPECT_EQ(added.files, journal.recordFiles(stamp));
     EXPECT_EQ(unit::readBytes(data() + stamp + ".ini"),
               QStringLiteral("[Dream]\r\nTitle=Новая запись от 2024-03-04 5:06:07\r\nDate=2024-03-04 5:06:07\r\n")
@@ -233,16 +233,16 @@ TEST_F(JournalTest, AddWritesTitleAndDateAndAnEmptyText)
 
     // The same moment again gets the next free millisecond.
     const store::ListedRecord second = journal.add(at, settings);
-    EXPECT_EQ(second.files, journal.recordFiles(moment::stamp(at + moment::kMillisecond, u'.')));
+    EXPECT_EQ(second.files, journal.recordFiles(stamp::text(at + stamp::kMillisecond, u'.')));
     EXPECT_EQ(unit::entryNames(data()).size(), 4);
 }
 
 TEST_F(JournalTest, FailedAddLeavesNoRecord)
 {
     DateSettings settings;
-    const double at = moment::fromDateAndTime(QDate(2024, 3, 4), QTime(5, 6, 7));
+    const double at = stamp::fromDateAndTime(QDate(2024, 3, 4), QTime(5, 6, 7));
     unit::writeBytes(data() + "45000.ini", kSettings);
-    const QString path = data() + moment::stamp(at, u'.') + ".ini";
+    const QString path = data() + stamp::text(at, u'.') + ".ini";
     // A settings file that got its title but not its date would come back at
     // the next start as a record nobody made: a full disk at any byte leaves
     // nothing at all.
@@ -356,7 +356,7 @@ TEST_P(AddRecordName, TakesTheFirstFreeName)
     DateSettings settings;
     settings.decimalSeparator = row.separator;
     const store::ListedRecord added = journal.add(start, settings);
-    const QString stamp = moment::stamp(start + row.expectedStep * moment::kMillisecond, row.separator);
+    const QString stamp = stamp::text(start + row.expectedStep * stamp::kMillisecond, row.separator);
     EXPECT_EQ(added.files, journal.recordFiles(stamp));
     EXPECT_EQ(added.files.settingsPath().toString(), data() + stamp + ".ini");
     EXPECT_EQ(added.files.textPath().toString(), data() + stamp + ".txt");

@@ -71,7 +71,7 @@ const DateSettings &settingsNamed(const std::string &name)
 
 double at(QDate date, QTime time)
 {
-    return moment::fromDateAndTime(date, time);
+    return stamp::fromDateAndTime(date, time);
 }
 
 QString notValid(const QString &text)
@@ -437,7 +437,7 @@ TEST_P(MovedJournal, ReadsTheSameMomentOrNone)
         EXPECT_TRUE(ok) << text.toStdString();
         EXPECT_EQ(read, at(row.date, row.time)) << text.toStdString();
     } else {
-        EXPECT_FALSE(ok) << text.toStdString() << " read as " << moment::toDateTime(read).toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(ok) << text.toStdString() << " read as " << stamp::toDateTime(read).toString(Qt::ISODate).toStdString();
     }
 }
 

@@ -33,18 +33,18 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 
 TEST_F(ProfileTest, NewFileHoldsTheKeysInTheOrderWrittenWithCrLf)
 {
-    profile::writeField(path(), QStringLiteral("Title"), QStringLiteral("Полёт"));
+    settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("Полёт"));
     EXPECT_EQ(unit::readBytes(path()), QByteArray("[Dream]\r\nTitle=Полёт\r\n"));
 
-    profile::writeField(path(), QStringLiteral("Date"), QStringLiteral("12.12.2025 3:04:05"));
-    profile::writeField(path(), QStringLiteral("Perception"), QStringLiteral("2 - ясный"));
+    settingsfile::writeField(path(), QStringLiteral("Date"), QStringLiteral("12.12.2025 3:04:05"));
+    settingsfile::writeField(path(), QStringLiteral("Perception"), QStringLiteral("2 - ясный"));
     EXPECT_EQ(unit::readBytes(path()), QByteArray("[Dream]\r\n"
                                                   "Title=Полёт\r\n"
                                                   "Date=12.12.2025 3:04:05\r\n"
                                                   "Perception=2 - ясный\r\n"));
 
     // Updating in place keeps that order.
-    profile::writeField(path(), QStringLiteral("Title"), QStringLiteral("Bay"));
+    settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("Bay"));
     EXPECT_EQ(unit::readBytes(path()), QByteArray("[Dream]\r\n"
                                                   "Title=Bay\r\n"
                                                   "Date=12.12.2025 3:04:05\r\n"
@@ -72,10 +72,10 @@ TEST_P(ProfileUpdate, ChangesOnlyTheKeyLine)
 {
     const UpdateRow &row = GetParam();
     unit::writeBytes(path(), row.before);
-    profile::writeField(path(), row.key, row.value);
+    settingsfile::writeField(path(), row.key, row.value);
     EXPECT_EQ(unit::readBytes(path()), row.after);
     // Whatever was written reads back as stored.
-    EXPECT_EQ(profile::readField(path(), row.key), profile::storedForm(row.value));
+    EXPECT_EQ(settingsfile::readField(path(), row.key), settingsfile::storedForm(row.value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProfileTest, LineBreakInValueCannotForgeAnotherKey)
 {
-    profile::writeField(path(), QStringLiteral("Title"), QStringLiteral("x\r\nDate=forged"));
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Date")), QStringLiteral("?"));
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Title")), QStringLiteral("x  Date=forged"));
+    settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("x\r\nDate=forged"));
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Date")), QStringLiteral("?"));
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Title")), QStringLiteral("x  Date=forged"));
 }
 
 TEST_F(ProfileTest, WritingTheSameValueLeavesTheFileAlone)
@@ -146,7 +146,7 @@ TEST_F(ProfileTest, WritingTheSameValueLeavesTheFileAlone)
     const QByteArray bytes("[Dream]\r\nTitle=same\r\n");
     unit::writeBytes(path(), bytes);
     const quint64 before = unit::inodeOf(path());
-    profile::writeField(path(), QStringLiteral("Title"), QStringLiteral("same"));
+    settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("same"));
     EXPECT_EQ(unit::inodeOf(path()), before);
     EXPECT_EQ(unit::readBytes(path()), bytes);
 }
@@ -169,13 +169,13 @@ TEST_P(ProfileRoundTrip, ValueReadsBackExactly)
 {
     const QString &value = GetParam().value;
     // Another key before it, so the value is not simply the file's last line.
-    profile::writeField(path(), QStringLiteral("Title"), value);
-    profile::writeField(path(), QStringLiteral("Date"), QStringLiteral("d"));
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Title")), value);
-    EXPECT_EQ(profile::storedForm(value), value);
+    settingsfile::writeField(path(), QStringLiteral("Title"), value);
+    settingsfile::writeField(path(), QStringLiteral("Date"), QStringLiteral("d"));
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Title")), value);
+    EXPECT_EQ(settingsfile::storedForm(value), value);
     // And again when it replaces a value in place.
-    profile::writeField(path(), QStringLiteral("Date"), value);
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Date")), value);
+    settingsfile::writeField(path(), QStringLiteral("Date"), value);
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Date")), value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +213,7 @@ TEST_P(ProfileRead, ReadsTheValue)
 {
     const ReadRow &row = GetParam();
     unit::writeBytes(path(), row.file);
-    EXPECT_EQ(profile::readField(path(), row.key), row.expected);
+    EXPECT_EQ(settingsfile::readField(path(), row.key), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProfileTest, MissingFileReadsAsQuestionMark)
 {
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Title")), QStringLiteral("?"));
-    EXPECT_EQ(profile::readField(dir.filePath("no/such.ini"), QStringLiteral("Title")),
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Title")), QStringLiteral("?"));
+    EXPECT_EQ(settingsfile::readField(dir.filePath("no/such.ini"), QStringLiteral("Title")),
               QStringLiteral("?"));
 }
 
@@ -278,8 +278,8 @@ TEST_P(ProfileCut, LongValueIsCut)
 {
     const CutRow &row = GetParam();
     unit::writeBytes(path(), "[Dream]\r\nTitle=" + row.value + "\r\nDate=after\r\n");
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Title")).toUtf8(), row.expected);
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Date")), QStringLiteral("after"));
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Title")).toUtf8(), row.expected);
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Date")), QStringLiteral("after"));
 }
 
 const QByteArray a1021(1021, 'a');
@@ -319,14 +319,14 @@ TEST_P(ProfileBlocked, WriteFailsAndLeavesTheEntryAlone)
     const QStringList before = unit::entryNames(dir.path());
     const quint64 inode = unit::inodeOf(path());
     try {
-        profile::writeField(path(), QStringLiteral("Title"), QStringLiteral("x"));
+        settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("x"));
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path());
     }
     EXPECT_EQ(unit::entryNames(dir.path()), before);
     EXPECT_EQ(unit::inodeOf(path()), inode);
-    EXPECT_EQ(profile::readField(path(), QStringLiteral("Title")), QStringLiteral("?"));
+    EXPECT_EQ(settingsfile::readField(path(), QStringLiteral("Title")), QStringLiteral("?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -336,14 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedRow{"Fifo", [](const QString &p) { unit::makeFifo(p); }},
         // Too large to be a settings file; rewriting it would drop its content.
         BlockedRow{"OversizedFile",
-                   [](const QString &p) { unit::makeSparseFile(p, profile::kMaxFileBytes + 1); }}),
+                   [](const QString &p) { unit::makeSparseFile(p, settingsfile::kMaxFileBytes + 1); }}),
     rowName<BlockedRow>);
 
 TEST_F(ProfileTest, WriteIntoMissingFolderFails)
 {
     const QString target = dir.filePath(QStringLiteral("Data/r.ini"));
     try {
-        profile::writeField(target, QStringLiteral("Title"), QStringLiteral("x"));
+        settingsfile::writeField(target, QStringLiteral("Title"), QStringLiteral("x"));
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + target);

@@ -35,7 +35,7 @@ class Stamp : public ::testing::TestWithParam<StampRow>
 
 TEST_P(Stamp, Writes)
 {
-    EXPECT_EQ(moment::stamp(GetParam().moment, GetParam().separator), GetParam().expected);
+    EXPECT_EQ(stamp::text(GetParam().moment, GetParam().separator), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +111,7 @@ TEST_P(StampUnderLocale, IgnoresTheCLibrarysNumberForm)
     std::snprintf(half, sizeof half, "%.1f", 0.5);
     ASSERT_EQ(QString::fromUtf8(half), QStringLiteral("0") + row.cDecimalPoint + QStringLiteral("5"));
 
-    EXPECT_EQ(moment::stamp(row.moment, row.separator), row.expected);
+    EXPECT_EQ(stamp::text(row.moment, row.separator), row.expected);
 }
 
 // 13 December 2026, 3:46:00.948: the double lies a little below the decimal
@@ -142,9 +142,9 @@ TEST(StampTest, MillisecondsApartGiveDifferentStamps)
         for (int minute = 0; minute < 24 * 60; ++minute) {
             for (const int ms : {0, 1, 59998}) {
                 const QTime time = QTime(0, 0).addMSecs(minute * 60000 + ms);
-                const double m = moment::fromDateAndTime(date, time);
-                const double next = moment::fromDateAndTime(date, time.addMSecs(1));
-                ASSERT_NE(moment::stamp(m, u'.'), moment::stamp(next, u'.'))
+                const double m = stamp::fromDateAndTime(date, time);
+                const double next = stamp::fromDateAndTime(date, time.addMSecs(1));
+                ASSERT_NE(stamp::text(m, u'.'), stamp::text(next, u'.'))
                     << date.toString(Qt::ISODate).toStdString() << ' '
                     << time.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
             }
@@ -170,8 +170,8 @@ class Moment : public ::testing::TestWithParam<MomentRow>
 TEST_P(Moment, CountsDaysFromTheEpoch)
 {
     const MomentRow &row = GetParam();
-    EXPECT_NEAR(moment::fromDateTime(QDateTime(row.date, row.time)), row.moment, 1e-9);
-    const QDateTime back = moment::toDateTime(row.moment);
+    EXPECT_NEAR(stamp::fromDateTime(QDateTime(row.date, row.time)), row.moment, 1e-9);
+    const QDateTime back = stamp::toDateTime(row.moment);
     EXPECT_EQ(back.date(), row.date);
     EXPECT_EQ(back.time(), row.time);
 }
@@ -194,7 +194,7 @@ TEST(MomentTest, RoundTripKeepsEveryMillisecond)
         for (int ms = 0; ms < 86400000; ms += 9973) {
             for (const int at : {ms, 86399999 - ms}) {
                 const QTime time = QTime::fromMSecsSinceStartOfDay(at);
-                const QDateTime back = moment::toDateTime(moment::fromDateAndTime(date, time));
+                const QDateTime back = stamp::toDateTime(stamp::fromDateAndTime(date, time));
                 ASSERT_EQ(back.date(), date) << at;
                 ASSERT_EQ(back.time(), time) << at;
             }

@@ -55,7 +55,7 @@ QList<Dated> mixedJournal()
         {"44300.3", QStringLiteral("American"), QStringLiteral("12/13/2021 3:48:49 AM")},
         {"44300.4", QStringLiteral("Typed"), kTypedDate},
         {"44300.5", QStringLiteral("Own"),
-         dateTimeText(moment::fromDateAndTime(QDate(2021, 12, 11), QTime(12, 0)), userSettings())},
+         dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 11), QTime(12, 0)), userSettings())},
     };
 }
 
@@ -257,9 +257,9 @@ void TestWindowLocale::newRecordWithATypedDate()
         seen.hintText = hintLabel->text();
         pressKey(Qt::Key_Return);
     });
-    const double before = moment::now();
+    const double before = stamp::now();
     pressKey(Qt::Key_F1);
-    const double after = moment::now();
+    const double after = stamp::now();
     QVERIFY(reactivate(*w));
     QCOMPARE(watcher->seen().size(), 1);
 
@@ -280,7 +280,7 @@ void TestWindowLocale::newRecordWithATypedDate()
     QVERIFY2(parts.hasMatch(), qPrintable(stamp));
     QVERIFY2(parts.captured(1).size() + parts.captured(2).size() <= 15, qPrintable(stamp));
     const double named = (parts.captured(1) + u'.' + parts.captured(2)).toDouble();
-    QVERIFY2(named >= before - moment::kMillisecond && named <= after + moment::kMillisecond, qPrintable(stamp));
+    QVERIFY2(named >= before - stamp::kMillisecond && named <= after + stamp::kMillisecond, qPrintable(stamp));
 
     // Its date in the user's form, read back as the same second.
     double read = 0;
@@ -311,7 +311,7 @@ void TestWindowLocale::newRecordWithATypedDate()
     QVERIFY(before3 != sorted);
 
     // F4 on it with a date in the user's own form: it reads again.
-    const QString ownDate = dateTimeText(moment::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);
+    const QString ownDate = dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);
     bool hintShown = true;
     watcher->answer([&](QWidget *modal) {
         auto *form = qobject_cast<PropertiesDialog *>(modal);

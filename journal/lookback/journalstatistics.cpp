@@ -179,7 +179,7 @@ JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, c
         double moment = 0;
         QDate day;
         if (tryParseDateTime(row.date, settings, today.year(), moment))
-            day = moment::toDateTime(moment).date();
+            day = stamp::toDateTime(moment).date();
         entries.push_back({row.awareness, day});
     }
     return computeStatistics(entries, today);

@@ -252,7 +252,7 @@ bool readFixedForm(const QString &text, int currentYear, double &result)
         if (!plainTime(t, pos, seconds))
             return false;
     }
-    result = moment::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
+    result = stamp::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
     return true;
 }
 
@@ -340,7 +340,7 @@ bool roundTrips(const DateSettings &s)
         QDateTime(QDate(year, 1, 2), QTime(0, 0, 0)),
     };
     for (const QDateTime &sample : samples) {
-        const double m = moment::fromDateTime(sample);
+        const double m = stamp::fromDateTime(sample);
         double back = 0;
         if (!tryParseDateTime(dateTimeText(m, s), s, year, back) || back != m)
             return false;
@@ -428,7 +428,7 @@ DateSettings DateSettings::fromLocale(const QLocale &locale)
 
 QString dateTimeText(double m, const DateSettings &settings)
 {
-    const QDateTime at = moment::toDateTime(m);
+    const QDateTime at = stamp::toDateTime(m);
     QString out = dateText(at.date(), settings);
     const QTime t = at.time();
     if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
@@ -449,7 +449,7 @@ bool readUserForm(const QString &text, const DateSettings &settings, int current
     int seconds = 0;
     if (!in.atEnd() && !scanTime(in, settings, seconds))
         return false;
-    result = moment::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
+    result = stamp::fromDateAndTime(date, QTime(0, 0).addSecs(seconds));
     return true;
 }
 
@@ -464,7 +464,7 @@ bool tryParseDateTime(const QString &text, const DateSettings &settings, int cur
 QString unreadableDateHint(const DateSettings &settings)
 {
     // Day 13 cannot be taken for a month, so the example shows the order.
-    const double example = moment::fromDateAndTime(QDate(2026, 12, 13), QTime(3, 27, 44));
+    const double example = stamp::fromDateAndTime(QDate(2026, 12, 13), QTime(3, 27, 44));
     return QStringLiteral("Дата не распознана. Ожидается: ") + dateTimeText(example, settings);
 }
 

@@ -40,40 +40,40 @@ store::ListedRecord Journal::add(double moment, const DateSettings &settings, co
     // Both fields or neither: a settings file with a title and no date would
     // come back at the next start as a record nobody made.
     const QByteArray fields =
-        profile::withValue(profile::withValue({}, profile::kSection, "Title", title), profile::kSection, "Date", date);
+        settingsfile::withValue(settingsfile::withValue({}, settingsfile::kSection, "Title", title), settingsfile::kSection, "Date", date);
     const RecordFiles files = createRecordFiles(moment, settings.decimalSeparator, fields);
     try {
         store::writeText(files.textPath(), QString());
     } catch (const AppError &) {
         // A missing text file reads as an empty text; the first save makes it.
     }
-    return {files, title, profile::kMissing, date};
+    return {files, title, settingsfile::kMissing, date};
 }
 
 RecordFields Journal::setProperties(const RecordFiles &record, const RecordFields &shown,
                                     const EditedFields &edited) const
 {
     RecordFields stored = shown;
-    profile::Fields changed;
+    settingsfile::Fields changed;
     if (edited.title != shown.title) {
-        stored.title = profile::storedForm(edited.title);
+        stored.title = settingsfile::storedForm(edited.title);
         changed.append({QStringLiteral("Title"), stored.title});
     }
     if (edited.date != shown.date) {
-        stored.date = profile::storedForm(edited.date);
+        stored.date = settingsfile::storedForm(edited.date);
         changed.append({QStringLiteral("Date"), stored.date});
     }
     if (edited.awareness && *edited.awareness != shown.awareness) {
-        stored.awareness = profile::storedForm(*edited.awareness);
+        stored.awareness = settingsfile::storedForm(*edited.awareness);
         changed.append({QStringLiteral("Perception"), stored.awareness});
     }
-    profile::writeFields(record.settingsPath(), changed);
+    settingsfile::writeFields(record.settingsPath(), changed);
     return stored;
 }
 
 bool Journal::hasAwareness(const RecordFiles &record) const
 {
-    return profile::hasField(record.settingsPath(), QStringLiteral("Perception"));
+    return settingsfile::hasField(record.settingsPath(), QStringLiteral("Perception"));
 }
 
 QString Journal::readText(const RecordFiles &record) const
@@ -133,7 +133,7 @@ RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QB
     // Only a folder stuffed with consecutive stamps could exhaust this.
     RecordFiles files;
     for (int i = 0; i < 100000; ++i) {
-        files = recordFiles(moment::stamp(moment + i * moment::kMillisecond, decimalSeparator));
+        files = recordFiles(stamp::text(moment + i * stamp::kMillisecond, decimalSeparator));
         // A text without settings (a record half deleted by hand) keeps its
         // name too: the new record would show it as its own.
         if (fs::nameTaken(files.textPath()))

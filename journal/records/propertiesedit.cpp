@@ -29,7 +29,7 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
 
     // One replacement of the file: a failed write leaves none of the fields
     // changed, never a title without its date.
-    profile::Fields changed;
+    settingsfile::Fields changed;
     if (changes.title)
         changed.append({QStringLiteral("Title"), *changes.title});
     if (changes.date)
@@ -37,7 +37,7 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
     if (changes.awareness)
         changed.append({QStringLiteral("Perception"), *changes.awareness});
     const fs::FilePath ini = files.settingsPath();
-    profile::writeFields(ini, changed);
+    settingsfile::writeFields(ini, changed);
     read = readStoredFields(ini);
     return Outcome::Saved;
 }

@@ -19,21 +19,21 @@ std::optional<QByteArray> copied(std::optional<QByteArrayView> raw)
 StoredFields readStoredFields(const fs::FilePath &iniPath)
 {
     StoredFields fields;
-    fields.title = fields.awareness = fields.date = profile::kMissing;
-    const fs::ReadResult file = fs::readRegularFile(iniPath, profile::kMaxFileBytes);
+    fields.title = fields.awareness = fields.date = settingsfile::kMissing;
+    const fs::ReadResult file = fs::readRegularFile(iniPath, settingsfile::kMaxFileBytes);
     fields.exists = file.status != fs::ReadStatus::Missing;
     if (file.status != fs::ReadStatus::Ok)
         return fields;
     fields.readable = true;
-    const QByteArray bytes = profile::normalized(file.bytes);
+    const QByteArray bytes = settingsfile::normalized(file.bytes);
     constexpr std::array<QByteArrayView, 3> keys = {"Title", "Perception", "Date"};
-    const auto values = profile::rawValues<3>(bytes, "Dream", keys);
+    const auto values = settingsfile::rawValues<3>(bytes, "Dream", keys);
     fields.rawTitle = copied(values[0]);
     fields.rawAwareness = copied(values[1]);
     fields.rawDate = copied(values[2]);
-    fields.title = profile::fieldText(values[0]);
-    fields.awareness = profile::fieldText(values[1]);
-    fields.date = profile::fieldText(values[2]);
+    fields.title = settingsfile::fieldText(values[0]);
+    fields.awareness = settingsfile::fieldText(values[1]);
+    fields.date = settingsfile::fieldText(values[2]);
     return fields;
 }
 

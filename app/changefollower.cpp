@@ -1,4 +1,4 @@
-#include "outsidechanges.h"
+#include "changefollower.h"
 
 #include "apperror.h"
 #include "journalwatcher.h"
@@ -97,13 +97,13 @@ RecordFiles OutsideChanges::addInPlaceOf(const RecordFiles &deleted)
     // the deleted one; the settings file first, so that the text is never on
     // disk without it.
     const int old = model->rowOf(deleted);
-    const store::ListedRecord made = journal.add(moment::now(), window->dateSettings());
+    const store::ListedRecord made = journal.add(stamp::now(), window->dateSettings());
     ownChange(made.files);
     journal::RecordFields fields{made.title, made.awareness, made.date};
     if (old >= 0) {
         const RecordModel::Row &was = model->at(old);
         journal::EditedFields kept{was.title, was.date, std::nullopt};
-        if (was.awareness != profile::kMissing)
+        if (was.awareness != settingsfile::kMissing)
             kept.awareness = was.awareness;
         fields = journal.setProperties(made.files, fields, kept);
         ownChange(made.files);

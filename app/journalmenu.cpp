@@ -1,4 +1,4 @@
-#include "lookbackcommands.h"
+#include "journalmenu.h"
 
 #include "apperror.h"
 #include "exportcommand.h"
