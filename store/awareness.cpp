@@ -12,10 +12,7 @@ constexpr qint64 kMaxListBytes = 4 * 1024 * 1024;
 
 QStringList parseList(QByteArrayView bytes)
 {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes = bytes.first(nul);
-    const QString text = encoding::decode(bytes);
+    const QString text = encoding::decode(encoding::beforeFirstNul(bytes));
     QStringList items;
     qsizetype i = 0;
     const qsizetype n = text.size();

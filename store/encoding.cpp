@@ -161,4 +161,16 @@ QByteArrayView utf8Prefix(QByteArrayView bytes, qsizetype maxBytes)
     return bytes.first(cut);
 }
 
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 } // namespace encoding

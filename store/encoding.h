@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // Journals come from two worlds: this program writes UTF-8, while journals
 // copied from the old Windows program hold Windows-1251. Each value or file
@@ -51,6 +52,26 @@ inline Utf8Sequence utf8Sequence(const unsigned char *p, const unsigned char *en
 // Valid UTF-8 (an initial byte order mark is dropped) reads as UTF-8;
 // anything else as Windows-1251, which maps every byte to a character.
 QString decode(QByteArrayView bytes);
+
+// UTF-16 code units order surrogate pairs below U+E000..U+FFFF; this maps
+// them so that the order is that of code points, the byte order of UTF-8.
+constexpr char16_t codePointOrder(char16_t u)
+{
+    if (u >= 0xD800)
+        return u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
+    return u;
+}
+
+// Texts in the order of their code points: negative, zero or positive.
+int compareCodePoints(QStringView a, QStringView b);
+
+// A text or value ends at its first NUL, as the original program's C strings
+// did: what follows it is never shown, searched or exported.
+inline QByteArrayView beforeFirstNul(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul >= 0 ? bytes.first(nul) : bytes;
+}
 
 QString decodeWindows1251(QByteArrayView bytes);
 

@@ -1,8 +1,10 @@
 #include "filesystem.h"
 
+#include "apperror.h"
 #include "encoding.h"
 #include "temporaryname.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace fs {
@@ -43,6 +45,18 @@ WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
     AtomicWriter writer(path);
     writer.write(bytes);
     return writer.commit();
+}
+
+void throwIfFailed(WriteResult result, const FilePath &path)
+{
+    switch (result) {
+    case WriteResult::Ok:
+        return;
+    case WriteResult::CannotCreate:
+        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path.toString())));
+    case WriteResult::WriteFailed:
+        throw AppError(QStringLiteral("Stream write error"));
+    }
 }
 
 namespace temporaryname {

@@ -74,6 +74,10 @@ enum class WriteResult { Ok, CannotCreate, WriteFailed };
 // write permission is left alone.
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes);
 
+// Throws AppError when the write to path failed: "Cannot create file <path>"
+// or "Stream write error", as the platform's own messages read.
+void throwIfFailed(WriteResult result, const FilePath &path);
+
 // The same replacement for a file too large to hold in memory at once: the
 // bytes go to the temporary file as they come, and commit() puts the whole
 // file in place, with every guarantee of writeFileAtomically(). Until then

@@ -125,11 +125,7 @@ QString fieldText(std::optional<QByteArrayView> raw)
 {
     if (!raw)
         return kMissing;
-    QByteArrayView v = *raw;
-    const qsizetype nul = v.indexOf('\0');
-    if (nul >= 0)
-        v = v.first(nul);
-    return encoding::decodeValue(v, kMaxValueBytes);
+    return encoding::decodeValue(encoding::beforeFirstNul(*raw), kMaxValueBytes);
 }
 
 QString storedForm(const QString &value)

@@ -182,6 +182,32 @@ const unsigned char *skipPlain(const unsigned char *p, const unsigned char *end,
     return p;
 }
 
+// The length of the whole, valid UTF-8 sequence that starts at p with a lead
+// byte of its class; 0 when it is cut short, overlong, a surrogate or past
+// U+10FFFF.
+inline qsizetype validSequence(const unsigned char *p, const unsigned char *end, ByteClass lead)
+{
+    switch (lead) {
+    case Lead2:
+        return end - p >= 2 && continuation(p[1]) ? 2 : 0;
+    case Lead3: {
+        if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+            return 0;
+        const char32_t cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : 3;
+    }
+    case Lead4: {
+        if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+            return 0;
+        const char32_t cp =
+            ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        return cp < 0x10000 || cp > 0x10FFFF ? 0 : 4;
+    }
+    default:
+        return 0;
+    }
+}
+
 const ByteTable &tableFor(Target target)
 {
     static const ByteTable html = makeTable(Target::Html);
@@ -261,9 +287,7 @@ private:
     // Windows-1251 text.
     void text(QByteArrayView bytes)
     {
-        const qsizetype nul = bytes.indexOf('\0');
-        if (nul >= 0)
-            bytes = bytes.first(nul);
+        bytes = encoding::beforeFirstNul(bytes);
         QByteArrayView utf8 = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
         if (!append(utf8))
             append(encoding::decodeWindows1251(bytes).toUtf8());
@@ -314,27 +338,12 @@ private:
             case Copy:
                 break;
             case Lead2:
-                if (end - p < 2 || !continuation(p[1]))
-                    return undo(mark);
-                p += 2;
-                break;
-            case Lead3: {
-                if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
-                    return undo(mark);
-                const char32_t cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-                    return undo(mark);
-                p += 3;
-                break;
-            }
+            case Lead3:
             case Lead4: {
-                if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                const qsizetype length = validSequence(p, end, table.byteClass[*p]);
+                if (length == 0)
                     return undo(mark);
-                const char32_t cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6)
-                    | (p[3] & 0x3Fu);
-                if (cp < 0x10000 || cp > 0x10FFFF)
-                    return undo(mark);
-                p += 4;
+                p += length;
                 break;
             }
             case Invalid:
@@ -478,15 +487,8 @@ bool exportRecords(const QString &path, Format format, std::span<const store::Li
     if (outcome == Outcome::Cancelled)
         return false;
     // A failed write has its say in the commit.
-    switch (file.commit()) {
-    case fs::WriteResult::Ok:
-        return true;
-    case fs::WriteResult::CannotCreate:
-        throw AppError(u"Cannot create file %1"_s.arg(QDir::toNativeSeparators(path)));
-    case fs::WriteResult::WriteFailed:
-        throw AppError(u"Stream write error"_s);
-    }
-    return false;
+    fs::throwIfFailed(file.commit(), path);
+    return true;
 }
 
 } // namespace journalexport

@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "awareness.h"
+#include "journalfolder.h"
 #include "settingsfile.h"
 #include "stamp.h"
 
@@ -19,13 +20,13 @@ QString displayed(const fs::FilePath &path)
 } // namespace
 
 Journal::Journal(QString basePath)
-    : base(std::move(basePath)), folder(base + QLatin1String("Data/"))
+    : base(std::move(basePath)), folder(base + journalfolder::kDataFolderName + u'/')
 {
 }
 
 void Journal::makeDataFolder() const
 {
-    fs::makeFolder(base + QLatin1String("Data"));
+    fs::makeFolder(base + journalfolder::kDataFolderName);
 }
 
 std::vector<store::ListedRecord> Journal::list() const

@@ -23,7 +23,7 @@ QString installedSample(const QString &programFolder)
 
 bool isPortable(const QString &programFolder)
 {
-    if (QFileInfo(withSeparator(programFolder) + QLatin1String("Data")).isDir())
+    if (QFileInfo(withSeparator(programFolder) + kDataFolderName).isDir())
         return true;
     return QFileInfo(programFolder).isWritable() && !QFileInfo::exists(installedSample(programFolder));
 }
@@ -45,7 +45,7 @@ QString prepare(const QString &path, const QString &sample)
 
     const QString base = withSeparator(path);
     const QString list = base + awareness::kFileName;
-    const bool newJournal = !fs::nameTaken(list) && !fs::nameTaken(base + QLatin1String("Data"));
+    const bool newJournal = !fs::nameTaken(list) && !fs::nameTaken(base + kDataFolderName);
     // QFile::copy never replaces an existing file. A list that could not be
     // copied is not an error: the properties dialog then offers its fallback
     // options, and its link creates the file.

@@ -5,6 +5,9 @@
 // Where the journal (its Data folder and Perception.txt) lives.
 namespace journalfolder {
 
+// The folder of the record files inside a journal's folder.
+inline constexpr QLatin1StringView kDataFolderName("Data");
+
 struct Place
 {
     QString folder; // ends with '/'; empty when there is none

@@ -1,5 +1,6 @@
 #include "recordlist.h"
 
+#include "encoding.h"
 #include "prefetch.h"
 
 #include <algorithm>
@@ -10,14 +11,7 @@ namespace journal {
 
 namespace {
 
-// UTF-16 code units order surrogate pairs below U+E000..U+FFFF; this maps
-// them so that the order is that of code points, the byte order of UTF-8.
-inline char16_t codePointOrder(char16_t u)
-{
-    if (u >= 0xD800)
-        return u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
-    return u;
-}
+using encoding::codePointOrder;
 
 // A text's key: its first eight UTF-16 units, mapped to code point order, in
 // two integers, so that most comparisons touch neither the text nor its row.

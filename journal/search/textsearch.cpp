@@ -1,5 +1,6 @@
 #include "textsearch.h"
 
+#include "encoding.h"
 #include "recordtext.h"
 
 #include <QByteArrayMatcher>
@@ -128,8 +129,7 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
                 return;
             const QByteArray bytes = job->source->bytes(files[size_t(candidates.records[i])]);
             // The text ends at its first NUL, as the text pane shows it.
-            const qsizetype nul = bytes.indexOf('\0');
-            const QByteArrayView text = nul >= 0 ? QByteArrayView(bytes).first(nul) : QByteArrayView(bytes);
+            const QByteArrayView text = encoding::beforeFirstNul(bytes);
             if (text.isEmpty())
                 continue; // a candidate lacks a word, and an empty text holds none
             if (qsizetype(folded.size()) < folding::maxFoldedUtf8(text.size()))
