@@ -16,12 +16,8 @@
 #include <utility>
 
 AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
-    : QDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
+    : NoCancelDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
 {
-    // A dialog frame with the close box alone; on Windows this frame also has
-    // no icon.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("О программе"));
 
     pictureLabel = new QLabel(this);
@@ -98,16 +94,6 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
 
     okButton->setFocus();
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void AboutDialog::keyPressEvent(QKeyEvent *event)
-{
-    // The dialog has no cancel; Esc is not a way to close it.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void AboutDialog::openWebPage()

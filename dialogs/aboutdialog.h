@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "nocanceldialog.h"
 
 class QLabel;
 class QPushButton;
 
 // The About dialog: name, version, the project's contacts and its web page,
 // and the folder the journal lives in.
-class AboutDialog : public QDialog
+class AboutDialog : public NoCancelDialog
 {
     Q_OBJECT
 
 public:
     // journalFolder holds the Data folder and the awareness list.
     explicit AboutDialog(const QString &journalFolder, QWidget *parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void openWebPage();

@@ -60,14 +60,28 @@ constexpr int kRole = Qt::UserRole;
 
 } // namespace
 
-PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
+PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
 {
-    // A dialog frame with the close box alone; on Windows this frame also has
-    // no icon.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Свойства"));
 
+    createWidgets();
+    nameWidgets();
+    layOut();
+
+    setTabOrder(titleEdit, awarenessList);
+    setTabOrder(awarenessList, listFileLink);
+    setTabOrder(listFileLink, okButton);
+    setTabOrder(okButton, dateEdit);
+    titleEdit->setFocus();
+
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
+
+    setAwarenessOptions({});
+}
+
+void PropertiesDialog::createWidgets()
+{
     pictureLabel = new QLabel(this);
     pictureLabel->setFixedSize(32, 32);
     QIcon icon;
@@ -99,7 +113,10 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     listFileLink->setFont(underlined);
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setDefault(true);
+}
 
+void PropertiesDialog::nameWidgets()
+{
     // Named as the members, so that tests and tools can find them.
     setObjectName(QStringLiteral("PropertiesDialog"));
     const std::pair<QWidget *, const char *> names[] = {
@@ -118,7 +135,10 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     titleLabel->setBuddy(titleEdit);
     awarenessLabel->setBuddy(awarenessList);
     awarenessList->setAccessibleName(awarenessLabel->text());
+}
 
+void PropertiesDialog::layOut()
+{
     constexpr int captionGap = 2;
     constexpr int groupGap = 6;
 
@@ -160,17 +180,6 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
     bottomRow->addStretch(1);
     bottomRow->addWidget(okButton, 0, Qt::AlignBottom);
     root->addLayout(bottomRow);
-
-    setTabOrder(titleEdit, awarenessList);
-    setTabOrder(awarenessList, listFileLink);
-    setTabOrder(listFileLink, okButton);
-    setTabOrder(okButton, dateEdit);
-    titleEdit->setFocus();
-
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
-
-    setAwarenessOptions({});
 }
 
 void PropertiesDialog::setTitle(const QString &title)
@@ -278,13 +287,3 @@ QString PropertiesDialog::awareness() const
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void PropertiesDialog::keyPressEvent(QKeyEvent *event)
-{
-    // There is no cancel: the values shown are stored however the dialog
-    // closes, so Esc must not look like a way out without saving.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

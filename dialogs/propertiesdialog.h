@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "nocanceldialog.h"
 #include <QStringList>
 
 #include <functional>
@@ -15,7 +15,7 @@ class QPushButton;
 // The properties dialog: title, date text and awareness level of one record.
 // It only shows and collects values; whoever opens it reads the values back
 // and stores them, however the dialog closed.
-class PropertiesDialog : public QDialog
+class PropertiesDialog : public NoCancelDialog
 {
     Q_OBJECT
 
@@ -51,10 +51,11 @@ signals:
     // The link to the awareness list file was clicked.
     void editAwarenessListRequested();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
+    void createWidgets();
+    // Named as the members, and each box after its caption for screen readers.
+    void nameWidgets();
+    void layOut();
     void showDateHint();
 
     std::function<bool(const QString &)> dateReadable;

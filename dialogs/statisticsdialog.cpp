@@ -72,9 +72,28 @@ int countStep(int highest)
     return int(10 * power);
 }
 
-int monthNumber(QDate day)
+// From the strongest awareness down: a colour for each stack.
+std::vector<QColor> stackColours(const std::vector<AwarenessStack> &stacks)
 {
-    return day.year() * 12 + day.month() - 1;
+    int valueStacks = 0;
+    for (const AwarenessStack &stack : stacks)
+        valueStacks += stack.kind == AwarenessStack::Kind::Value;
+    std::vector<QColor> colours;
+    int valueIndex = 0;
+    for (const AwarenessStack &stack : stacks) {
+        switch (stack.kind) {
+        case AwarenessStack::Kind::Value:
+            colours.push_back(valueColour(valueIndex++, valueStacks));
+            break;
+        case AwarenessStack::Kind::Other:
+            colours.push_back(QColor(0xc8, 0xb7, 0x9a));
+            break;
+        case AwarenessStack::Kind::None:
+            colours.push_back(QColor(0x9e, 0x9e, 0x9e));
+            break;
+        }
+    }
+    return colours;
 }
 
 } // namespace
@@ -83,6 +102,12 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Статистика"));
 
+    createChart();
+    layOut(parent, createFigures());
+}
+
+void StatisticsDialog::createChart()
+{
     chart = new QChart;
     chart->setLocalizeNumbers(true);
     chart->setLocale(locale());
@@ -119,7 +144,11 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     countAxis->setTitleFont(font());
     chart->addAxis(timeAxis, Qt::AlignBottom);
     chart->addAxis(countAxis, Qt::AlignLeft);
+}
 
+QLayout *StatisticsDialog::createFigures()
+{
+    // The figures beside the chart, each a selectable value with its caption.
     const auto value = [this](const char *name) {
         auto *label = new QLabel(this);
         label->setObjectName(QLatin1StringView(name));
@@ -167,7 +196,11 @@ StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
     row(QStringLiteral("За последние 30 дней:"), lastThirtyDaysValue);
     row(QStringLiteral("Самая длинная серия дней:"), longestRunValue);
     row(QStringLiteral("Текущая серия дней:"), currentRunValue);
+    return figures;
+}
 
+void StatisticsDialog::layOut(QWidget *parent, QLayout *figures)
+{
     auto *side = new QVBoxLayout;
     side->addLayout(figures);
     side->addWidget(awarenessTable, 1);
@@ -216,15 +249,10 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
 {
     chart->removeAllSeries();
     qDeleteAll(legend->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    firstMonth = statistics.firstMonth;
-    periodMonths = 1;
-    while ((statistics.months + periodMonths - 1) / periodMonths > kMaxBars)
-        periodMonths *= periodMonths == 1 ? 12 : 10;
-    const int firstNumber = firstMonth.isValid() ? monthNumber(firstMonth) : 0;
-    // Periods begin on a whole year or decade, so that a bar is a calendar
-    // year or decade.
-    const int offset = firstNumber % periodMonths;
-    periods = statistics.months == 0 ? 0 : (offset + statistics.months + periodMonths - 1) / periodMonths;
+    const MonthPeriods bars = groupMonths(statistics, kMaxBars);
+    firstMonth = bars.firstMonth;
+    periodMonths = bars.periodMonths;
+    periods = bars.count;
 
     labelStep = 0;
     if (periods == 0) {
@@ -235,33 +263,19 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
         return;
     }
     chart->setTitle({});
-    if (offset != 0)
-        firstMonth = firstMonth.addMonths(-offset);
+    const std::vector<QColor> colours = stackColours(statistics.stacks);
+    showLegend(statistics.stacks, colours);
+    showCountAxis(addBars(statistics.stacks, bars, colours));
+    labelTimeAxis();
+}
 
-    int valueStacks = 0;
-    for (const AwarenessStack &stack : statistics.stacks)
-        valueStacks += stack.kind == AwarenessStack::Kind::Value;
-    std::vector<QColor> colours;
-    int valueIndex = 0;
-    for (const AwarenessStack &stack : statistics.stacks) {
-        switch (stack.kind) {
-        case AwarenessStack::Kind::Value:
-            colours.push_back(valueColour(valueIndex++, valueStacks));
-            break;
-        case AwarenessStack::Kind::Other:
-            colours.push_back(QColor(0xc8, 0xb7, 0x9a));
-            break;
-        case AwarenessStack::Kind::None:
-            colours.push_back(QColor(0x9e, 0x9e, 0x9e));
-            break;
-        }
-    }
-
+void StatisticsDialog::showLegend(const std::vector<AwarenessStack> &stacks, const std::vector<QColor> &colours)
+{
     // The legend reads down in the order of the list by awareness, as the bar
     // does. Longer values are cut in the middle, the whole in the tip.
     const int longest = 25 * fontMetrics().horizontalAdvance(u'M');
     const int swatch = fontMetrics().height() * 3 / 4;
-    for (size_t k = 0; k < statistics.stacks.size(); ++k) {
+    for (size_t k = 0; k < stacks.size(); ++k) {
         auto *box = new QWidget(legend);
         box->setObjectName(QStringLiteral("legendSwatch"));
         box->setFixedSize(swatch, swatch);
@@ -269,33 +283,36 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
         QPalette p = box->palette();
         p.setColor(QPalette::Window, colours[k]);
         box->setPalette(p);
-        const QString name = stackName(statistics.stacks[k]);
+        const QString name = stackName(stacks[k]);
         auto *label = new QLabel(fontMetrics().elidedText(name, Qt::ElideMiddle, longest), legend);
         label->setObjectName(QStringLiteral("legendEntry"));
         label->setToolTip(name);
         // Down the first column, then down the second, with a gap between.
-        const int rows = statistics.stacks.size() > 4 ? int(statistics.stacks.size() + 1) / 2 : 4;
+        const int rows = stacks.size() > 4 ? int(stacks.size() + 1) / 2 : 4;
         const int row = int(k) % rows;
         const int column = 3 * (int(k) / rows);
         legendRows->addWidget(box, row, column, Qt::AlignVCenter);
         legendRows->addWidget(label, row, column + 1);
     }
+}
 
+int StatisticsDialog::addBars(const std::vector<AwarenessStack> &stacks, const MonthPeriods &bars,
+                              const std::vector<QColor> &colours)
+{
     // The series go in from the bottom of the bar up: the first stack goes on
     // top, so it goes in last.
     auto *series = new QStackedBarSeries;
     series->setBarWidth(0.85);
-    std::vector<int> heights(size_t(periods), 0);
-    for (size_t k = statistics.stacks.size(); k-- > 0;) {
-        const AwarenessStack &stack = statistics.stacks[k];
-        auto *set = new QBarSet(stackName(stack));
+    std::vector<int> heights(size_t(bars.count), 0);
+    for (size_t k = stacks.size(); k-- > 0;) {
+        auto *set = new QBarSet(stackName(stacks[k]));
         set->setColor(colours[k]);
         set->setBorderColor(colours[k]);
-        QList<qreal> values(periods, 0);
-        for (size_t m = 0; m < stack.perMonth.size(); ++m) {
-            const size_t period = (m + size_t(offset)) / size_t(periodMonths);
-            values[qsizetype(period)] += stack.perMonth[m];
-            heights[period] += stack.perMonth[m];
+        const std::vector<int> counts = bars.perPeriod(stacks[k]);
+        QList<qreal> values(bars.count, 0);
+        for (size_t period = 0; period < counts.size(); ++period) {
+            values[qsizetype(period)] = counts[period];
+            heights[period] += counts[period];
         }
         set->append(values);
         series->append(set);
@@ -303,8 +320,11 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
     chart->addSeries(series);
     series->attachAxis(timeAxis);
     series->attachAxis(countAxis);
+    return std::max(1, *std::max_element(heights.begin(), heights.end()));
+}
 
-    const int highest = std::max(1, *std::max_element(heights.begin(), heights.end()));
+void StatisticsDialog::showCountAxis(int highest)
+{
     const int step = countStep(highest);
     const int top = (highest + step - 1) / step * step;
     countAxis->setRange(0, top);
@@ -313,7 +333,6 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
                             : periodMonths == 12
                                 ? QStringLiteral("Записей в год")
                                 : QStringLiteral("Записей за %1 лет").arg(locale().toString(periodMonths / 12)));
-    labelTimeAxis();
 }
 
 void StatisticsDialog::labelTimeAxis()

@@ -7,6 +7,8 @@
 
 class QChart;
 class QChartView;
+class QColor;
+class QLayout;
 class QGridLayout;
 class QCategoryAxis;
 class QLabel;
@@ -38,7 +40,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void createChart();
+    QLayout *createFigures();
+    void layOut(QWidget *parent, QLayout *figures);
     void showChart(const JournalStatistics &statistics);
+    void showLegend(const std::vector<AwarenessStack> &stacks, const std::vector<QColor> &colours);
+    // Returns the highest bar.
+    int addBars(const std::vector<AwarenessStack> &stacks, const MonthPeriods &bars,
+                const std::vector<QColor> &colours);
+    void showCountAxis(int highest);
     void showFigures(const JournalStatistics &statistics);
     void labelTimeAxis();
     void clearTimeLabels();

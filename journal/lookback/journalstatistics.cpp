@@ -1,5 +1,6 @@
 #include "journalstatistics.h"
 
+#include "encoding.h"
 #include "stamp.h"
 
 #include <QHash>
@@ -9,61 +10,75 @@
 
 namespace {
 
-// The order of the list by awareness: code points, not UTF-16 units, which
-// put surrogate pairs below U+E000..U+FFFF.
-int compareCodePoints(QStringView a, QStringView b)
-{
-    const auto fixup = [](char16_t u) -> char16_t {
-        if (u >= 0xD800)
-            return u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
-        return u;
-    };
-    const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x != y)
-            return fixup(x) < fixup(y) ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 bool startsWithDigit(const QString &value)
 {
     return !value.isEmpty() && value.front() >= u'0' && value.front() <= u'9';
 }
+
+} // namespace
 
 int monthNumber(QDate day)
 {
     return day.year() * 12 + day.month() - 1;
 }
 
-} // namespace
-
-JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QDate today)
+MonthPeriods groupMonths(const JournalStatistics &statistics, int maxBars)
 {
-    JournalStatistics s;
-    s.total = int(entries.size());
+    MonthPeriods bars;
+    bars.firstMonth = statistics.firstMonth;
+    while ((statistics.months + bars.periodMonths - 1) / bars.periodMonths > maxBars)
+        bars.periodMonths *= bars.periodMonths == 1 ? 12 : 10;
+    const int firstNumber = bars.firstMonth.isValid() ? monthNumber(bars.firstMonth) : 0;
+    bars.offset = firstNumber % bars.periodMonths;
+    bars.count = statistics.months == 0 ? 0 : (bars.offset + statistics.months + bars.periodMonths - 1) / bars.periodMonths;
+    if (bars.count > 0 && bars.offset != 0)
+        bars.firstMonth = bars.firstMonth.addMonths(-bars.offset);
+    return bars;
+}
 
-    // Each distinct value once, then an index per record: the months below
-    // need no second look-up of the text.
-    QHash<QString, int> idOf;
+std::vector<int> MonthPeriods::perPeriod(const AwarenessStack &stack) const
+{
+    std::vector<int> counts(size_t(count), 0);
+    for (size_t m = 0; m < stack.perMonth.size(); ++m)
+        counts[(m + size_t(offset)) / size_t(periodMonths)] += stack.perMonth[m];
+    return counts;
+}
+
+namespace {
+
+// Each distinct awareness value once, and an index per record into them: the
+// months need no second look-up of the text.
+struct ValueIndex
+{
     std::vector<QString> values;
     std::vector<int> counts;
-    std::vector<int> idOfEntry(entries.size());
+    std::vector<int> idOfEntry;
+};
+
+ValueIndex indexValues(std::span<const StatisticsEntry> entries)
+{
+    ValueIndex index;
+    QHash<QString, int> idOf;
+    index.idOfEntry.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto it = idOf.constFind(entries[i].awareness);
+        if (it == idOf.constEnd()) {
+            it = idOf.insert(entries[i].awareness, int(index.values.size()));
+            index.values.push_back(entries[i].awareness);
+            index.counts.push_back(0);
+        }
+        ++index.counts[size_t(*it)];
+        index.idOfEntry[i] = *it;
+    }
+    return index;
+}
+
+// The days of the dated records; the undated and the last thirty days counted.
+std::vector<qint64> countDays(std::span<const StatisticsEntry> entries, qint64 todayNumber, JournalStatistics &s)
+{
     std::vector<qint64> days;
     days.reserve(entries.size());
-    const qint64 todayNumber = today.toJulianDay();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const StatisticsEntry &e = entries[i];
-        auto it = idOf.constFind(e.awareness);
-        if (it == idOf.constEnd()) {
-            it = idOf.insert(e.awareness, int(values.size()));
-            values.push_back(e.awareness);
-            counts.push_back(0);
-        }
-        ++counts[size_t(*it)];
-        idOfEntry[i] = *it;
+    for (const StatisticsEntry &e : entries) {
         if (!e.day.isValid()) {
             ++s.undated;
             continue;
@@ -73,66 +88,71 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
         if (day <= todayNumber && day > todayNumber - 30)
             ++s.lastThirtyDays;
     }
+    return days;
+}
 
-    std::vector<int> byAwareness(values.size());
+// The value ids in the order of the list by awareness.
+std::vector<int> awarenessOrder(const ValueIndex &index)
+{
+    std::vector<int> byAwareness(index.values.size());
     std::iota(byAwareness.begin(), byAwareness.end(), 0);
-    std::sort(byAwareness.begin(), byAwareness.end(),
-              [&](int a, int b) { return compareCodePoints(values[size_t(a)], values[size_t(b)]) > 0; });
-    s.awareness.reserve(values.size());
-    for (const int id : byAwareness)
-        s.awareness.push_back({values[size_t(id)], counts[size_t(id)]});
+    std::sort(byAwareness.begin(), byAwareness.end(), [&](int a, int b) {
+        // The order of the list by awareness: code points, not UTF-16 units.
+        return encoding::compareCodePoints(index.values[size_t(a)], index.values[size_t(b)]) > 0;
+    });
+    return byAwareness;
+}
 
-    // The stacks, in the same order: a value with a leading digit stands for
-    // itself, the others share one stack, which takes the place of the first
-    // of them; "?" is a record without a value.
+// The stacks, in the list's order: a value with a leading digit stands for
+// itself (the most frequent kMaxValueStacks of them), the others share one
+// stack, which takes the place of the first of them; "?" is a record without
+// a value. Returns each value's stack.
+std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byAwareness,
+                            std::vector<AwarenessStack> &stacks)
+{
     std::vector<int> digitIds;
     for (const int id : byAwareness) {
-        if (startsWithDigit(values[size_t(id)]))
+        if (startsWithDigit(index.values[size_t(id)]))
             digitIds.push_back(id);
     }
     if (digitIds.size() > size_t(kMaxValueStacks)) {
         std::vector<int> kept = digitIds;
         std::stable_sort(kept.begin(), kept.end(),
-                         [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+                         [&](int a, int b) { return index.counts[size_t(a)] > index.counts[size_t(b)]; });
         kept.resize(size_t(kMaxValueStacks));
         std::erase_if(digitIds, [&](int id) { return std::find(kept.begin(), kept.end(), id) == kept.end(); });
     }
-    std::vector<int> stackOf(values.size(), -1);
+    std::vector<int> stackOf(index.values.size(), -1);
     int otherStack = -1;
     for (const int id : byAwareness) {
-        const QString &value = values[size_t(id)];
+        const QString &value = index.values[size_t(id)];
         if (value == kNoAwareness) {
-            stackOf[size_t(id)] = int(s.stacks.size());
-            s.stacks.push_back({AwarenessStack::Kind::None, {}, {}});
+            stackOf[size_t(id)] = int(stacks.size());
+            stacks.push_back({AwarenessStack::Kind::None, {}, {}});
         } else if (std::find(digitIds.begin(), digitIds.end(), id) != digitIds.end()) {
-            stackOf[size_t(id)] = int(s.stacks.size());
-            s.stacks.push_back({AwarenessStack::Kind::Value, value, {}});
+            stackOf[size_t(id)] = int(stacks.size());
+            stacks.push_back({AwarenessStack::Kind::Value, value, {}});
         } else {
             if (otherStack < 0) {
-                otherStack = int(s.stacks.size());
-                s.stacks.push_back({AwarenessStack::Kind::Other, {}, {}});
+                otherStack = int(stacks.size());
+                stacks.push_back({AwarenessStack::Kind::Other, {}, {}});
             }
             stackOf[size_t(id)] = otherStack;
         }
     }
+    return stackOf;
+}
 
-    if (days.empty()) {
-        s.stacks.clear();
-        return s;
-    }
-
-    const auto [lowest, highest] = std::minmax_element(days.begin(), days.end());
-    s.first = QDate::fromJulianDay(*lowest);
-    s.last = QDate::fromJulianDay(*highest);
-    s.firstMonth = QDate(s.first.year(), s.first.month(), 1);
+// Keeps a stack only for what a dated record holds, and counts each kept
+// stack's records per month from s.first on.
+void countMonths(std::span<const StatisticsEntry> entries, const ValueIndex &index, const std::vector<int> &stackOf,
+                 JournalStatistics &s)
+{
     const int firstMonthNumber = monthNumber(s.first);
-    s.months = monthNumber(s.last) - firstMonthNumber + 1;
-
-    // A stack only for what a dated record holds.
     std::vector<bool> dated(s.stacks.size(), false);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].day.isValid())
-            dated[size_t(stackOf[size_t(idOfEntry[i])])] = true;
+            dated[size_t(stackOf[size_t(index.idOfEntry[i])])] = true;
     }
     std::vector<int> newIndex(s.stacks.size(), -1);
     std::vector<AwarenessStack> kept;
@@ -148,10 +168,13 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
         const QDate day = entries[i].day;
         if (!day.isValid())
             continue;
-        const int stack = newIndex[size_t(stackOf[size_t(idOfEntry[i])])];
+        const int stack = newIndex[size_t(stackOf[size_t(index.idOfEntry[i])])];
         ++s.stacks[size_t(stack)].perMonth[size_t(monthNumber(day) - firstMonthNumber)];
     }
+}
 
+void countRuns(std::vector<qint64> days, qint64 todayNumber, JournalStatistics &s)
+{
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
     int run = 0;
@@ -167,6 +190,35 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
         ++s.currentRun;
         --end;
     }
+}
+
+} // namespace
+
+JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QDate today)
+{
+    JournalStatistics s;
+    s.total = int(entries.size());
+    const qint64 todayNumber = today.toJulianDay();
+    const ValueIndex index = indexValues(entries);
+    std::vector<qint64> days = countDays(entries, todayNumber, s);
+
+    const std::vector<int> byAwareness = awarenessOrder(index);
+    s.awareness.reserve(index.values.size());
+    for (const int id : byAwareness)
+        s.awareness.push_back({index.values[size_t(id)], index.counts[size_t(id)]});
+    const std::vector<int> stackOf = makeStacks(index, byAwareness, s.stacks);
+
+    if (days.empty()) {
+        s.stacks.clear();
+        return s;
+    }
+    const auto [lowest, highest] = std::minmax_element(days.begin(), days.end());
+    s.first = QDate::fromJulianDay(*lowest);
+    s.last = QDate::fromJulianDay(*highest);
+    s.firstMonth = QDate(s.first.year(), s.first.month(), 1);
+    s.months = monthNumber(s.last) - monthNumber(s.first) + 1;
+    countMonths(entries, index, stackOf, s);
+    countRuns(std::move(days), todayNumber, s);
     return s;
 }
 

@@ -57,6 +57,29 @@ struct JournalStatistics
     std::vector<AwarenessStack> stacks;
 };
 
+// The chart's bars: the months grouped into periods of one month, a year or a
+// decade, the fewest months that keep the bars to a given number. Periods
+// begin on a whole year or decade, so that a bar is a calendar year or
+// decade.
+struct MonthPeriods
+{
+    int periodMonths = 1;
+    // Months of the first period before the statistics' first month.
+    int offset = 0;
+    int count = 0;
+    // The first day of the first period (the statistics' first month when
+    // there is none).
+    QDate firstMonth;
+
+    // The stack's records in each period.
+    std::vector<int> perPeriod(const AwarenessStack &stack) const;
+};
+
+MonthPeriods groupMonths(const JournalStatistics &statistics, int maxBars);
+
+// The months from year 0 on: the difference of two is the months between them.
+int monthNumber(QDate day);
+
 // More values than this that begin with a digit would make a chart nobody can
 // read: the rarest of them join the values without a digit.
 inline constexpr int kMaxValueStacks = 20;
