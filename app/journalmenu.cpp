@@ -1,10 +1,8 @@
 #include "journalmenu.h"
 
-#include "apperror.h"
+#include "command.h"
 #include "exportcommand.h"
 #include "journal.h"
-#include "mainwindow.h"
-#include "messages.h"
 #include "printcommand.h"
 #include "recordmodel.h"
 #include "statisticscommand.h"
@@ -28,74 +26,53 @@ std::vector<store::ListedRecord> shownRows(const RecordModel &model)
 
 } // namespace
 
-LookBackCommands::LookBackCommands(MainWindow *window, const journal::Journal &journal, const QTreeView *list)
-    : QObject(window), window(window), journal(journal), list(list)
+JournalMenu::JournalMenu(QWidget *window, const journal::Journal &journal, const QTreeView *list,
+                         const RecordModel *model, const DateSettings &settings, EditedText editedText)
+    : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
+      editedText(std::move(editedText))
 {
-    statisticsAction = command("statisticsAction", QStringLiteral("Статистика"), Qt::Key_F9,
-                               QStringLiteral("Показать статистику журнала"), &LookBackCommands::showStatistics);
-    exportAction = command("exportAction", QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                           QStringLiteral("Сохранить записи списка в один файл"), &LookBackCommands::exportRows);
-    printAction = command("printAction", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                          QStringLiteral("Напечатать текущую запись"), &LookBackCommands::printCurrent);
+    statisticsAction = addCommand(window, "statisticsAction", QStringLiteral("Статистика"), Qt::Key_F9,
+                                  QStringLiteral("Показать статистику журнала"), [this] { showStatistics(); });
+    exportAction = addCommand(window, "exportAction", QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                              QStringLiteral("Сохранить записи списка в один файл"), [this] { exportRows(); });
+    printAction = addCommand(window, "printAction", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                             QStringLiteral("Напечатать текущую запись"), [this] { printCurrent(); });
 }
 
-QAction *LookBackCommands::command(const char *name, const QString &text, const QKeySequence &key,
-                                   const QString &hint, void (LookBackCommands::*run)())
-{
-    auto *action = new QAction(text, window);
-    action->setObjectName(QLatin1StringView(name));
-    action->setShortcut(key);
-    action->setStatusTip(hint);
-    // As every command of the window: a failure shows the error box and
-    // never leaves the handler.
-    connect(action, &QAction::triggered, this, [this, run] {
-        try {
-            (this->*run)();
-        } catch (const AppError &e) {
-            messages::showError(window, e.message());
-        } catch (const std::exception &e) {
-            messages::showError(window, QString::fromLocal8Bit(e.what()));
-        }
-    });
-    // The keys work wherever the focus is in the window.
-    window->addAction(action);
-    return action;
-}
-
-void LookBackCommands::addTo(QMenu *menu) const
+void JournalMenu::addTo(QMenu *menu) const
 {
     menu->addAction(statisticsAction);
     menu->addAction(exportAction);
     menu->addAction(printAction);
 }
 
-void LookBackCommands::updateActions(bool hasRows)
+void JournalMenu::updateActions(bool hasRows)
 {
     statisticsAction->setEnabled(hasRows);
     exportAction->setEnabled(hasRows);
     printAction->setEnabled(hasRows);
 }
 
-void LookBackCommands::showStatistics()
+void JournalMenu::showStatistics()
 {
-    statisticscommand::run(window, shownRows(*window->records()), window->dateSettings(),
-                           journal.dataFolder().toString());
+    statisticscommand::run(window, shownRows(*model), settings, journal.dataFolder().toString());
 }
 
-void LookBackCommands::exportRows()
+void JournalMenu::exportRows()
 {
-    exportcommand::run(window, shownRows(*window->records()), journal.dataFolder().toString());
+    exportcommand::run(window, shownRows(*model), journal.dataFolder().toString());
 }
 
-void LookBackCommands::printCurrent()
+void JournalMenu::printCurrent()
 {
     const QModelIndex current = list->currentIndex();
     if (!current.isValid())
         return;
-    const RecordModel::Row &row = window->records()->at(current.row());
+    const RecordModel::Row &row = model->at(current.row());
     // While the text is edited, what goes to paper is what the pane shows;
     // otherwise the stored text, and one that cannot be read is an error
     // rather than an empty page.
-    const QString text = window->isEditing() ? window->editorText() : journal.textToEdit(row.files);
+    const std::optional<QString> edited = editedText();
+    const QString text = edited ? *edited : journal.textToEdit(row.files);
     printcommand::run(window, {row.title, row.date, row.awareness, text});
 }

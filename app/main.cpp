@@ -1,6 +1,6 @@
 #include "commandline.h"
 #include "journalfolder.h"
-#include "journalsharing.h"
+#include "journalclaim.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
@@ -61,8 +61,8 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     MainWindow window(journal.folder);
-    JournalSharing sharing(journal.folder, &window);
-    if (!sharing.claim()) {
+    JournalClaim claim(journal.folder, &window);
+    if (!claim.claim()) {
         messages::showInformation(nullptr, QStringLiteral("Журнал уже открыт в другом окне Morvanta."));
         return EXIT_SUCCESS;
     }

@@ -2,13 +2,16 @@
 
 #include "aboutdialog.h"
 #include "apperror.h"
+#include "changefollower.h"
+#include "command.h"
 #include "draftsession.h"
 #include "fittingstatusbar.h"
-#include "messages.h"
-#include "changefollower.h"
-#include "programicon.h"
+#include "guarded.h"
 #include "journalmenu.h"
+#include "messages.h"
 #include "panemode.h"
+#include "programicon.h"
+#include "recordeditor.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "recordsearch.h"
@@ -40,24 +43,7 @@ namespace {
 // The narrowest the record count's panel is, whatever its text.
 constexpr int kCountPanelWidth = 120;
 
-int thisYear()
-{
-    return QDate::currentDate().year();
-}
-
 } // namespace
-
-template<typename Handler>
-void MainWindow::guarded(Handler &&handler)
-{
-    try {
-        handler();
-    } catch (const AppError &e) {
-        messages::showError(this, e.message());
-    } catch (const std::exception &e) {
-        messages::showError(this, QString::fromLocal8Bit(e.what()));
-    }
-}
 
 MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     : QMainWindow(parent), journal(basePath), settings(DateSettings::fromSystem())
@@ -68,6 +54,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 
     createWidgets();
     createActions();
+    createHelpers();
     createMenus();
     createStatusBar();
     updateActions(false, false);
@@ -97,7 +84,7 @@ void MainWindow::createWidgets()
     // A click on a column header orders the list by that column.
     connect(recordList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column >= 0 && column < RecordModel::ColumnCount)
-            guarded([&] { setOrder(Order(column)); });
+            guarded(this, [&] { setOrder(Order(column)); });
     });
 
     textPane = new QPlainTextEdit;
@@ -107,8 +94,9 @@ void MainWindow::createWidgets()
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(QStringLiteral("Текст записи"));
     showPaneMode(textPane, recordList, false);
-    search = new RecordSearch(this, model, recordList, textPane);
-    connect(search, &RecordSearch::rowsShown, this, [this] { guarded([this] { updateForRowCount(); }); });
+    search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
+    connect(search, &RecordSearch::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
+    connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -131,14 +119,7 @@ template<typename Run>
 QAction *MainWindow::command(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
                              Run run)
 {
-    auto *action = new QAction(text, this);
-    action->setObjectName(QLatin1StringView(name));
-    action->setShortcut(key);
-    action->setStatusTip(hint);
-    connect(action, &QAction::triggered, this, [this, run] { guarded([&] { (this->*run)(); }); });
-    // The keys work wherever the focus is in the window.
-    addAction(action);
-    return action;
+    return addCommand(this, name, text, key, hint, [this, run] { (this->*run)(); });
 }
 
 QAction *MainWindow::orderCommand(const char *name, const QString &text, const QKeySequence &key,
@@ -182,8 +163,26 @@ void MainWindow::createActions()
     byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
                                 QStringLiteral("Упорядочить список записей по дате"));
     byDateAction->setChecked(true);
-    lookBack = new LookBackCommands(this, journal, recordList);
-    outside = new OutsideChanges(this, journal, recordList, [this] { sortList(); updateForRowCount(); });
+}
+
+void MainWindow::createHelpers()
+{
+    lookBack = new JournalMenu(this, journal, recordList, model, settings, [this]() -> std::optional<QString> {
+        if (editing)
+            return editorText();
+        return std::nullopt;
+    });
+    follower = new ChangeFollower(this, journal, recordList, model);
+    editor = new RecordEditor(this, journal, recordList, model, settings, follower);
+    // Rows that came, went or changed take their places in the order; the
+    // focused one stays focused.
+    const auto listChanged = [this] {
+        sortList();
+        updateForRowCount();
+    };
+    connect(follower, &ChangeFollower::listChanged, this, listChanged);
+    connect(editor, &RecordEditor::listChanged, this, listChanged);
+    connect(follower, &ChangeFollower::shownRecordChanged, this, &MainWindow::showCurrentText);
 }
 
 void MainWindow::createMenus()
@@ -260,7 +259,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const bool click = watched == recordList->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
     if (keyUp || click)
-        guarded([this] { showCurrentText(); });
+        guarded(this, [this] { showCurrentText(); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -271,8 +270,8 @@ void MainWindow::showEvent(QShowEvent *event)
         shown = true;
         if (const QScreen *s = screen())
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
-        guarded([this] { loadJournal(); });
-        QTimer::singleShot(0, this, [this] { guarded([this] { recoverDraft(); }); });
+        guarded(this, [this] { loadJournal(); });
+        QTimer::singleShot(0, this, [this] { guarded(this, [this] { recoverDraft(); }); });
     }
 }
 
@@ -283,10 +282,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::loadJournal()
 {
-    outside->start();
+    follower->start();
     reloadList();
     if (model->rowCount() > 0) {
-        focusRow(0);
+        recordList->focusRow(0);
         recordList->setFocus();
         showCurrentText();
     }
@@ -369,7 +368,7 @@ void MainWindow::reloadList()
 void MainWindow::showCurrentText()
 {
     if (hasCurrent())
-        showText(outside->shownText(model->at(currentRow()).files));
+        showText(follower->shownText(model->at(currentRow()).files));
 }
 
 void MainWindow::showText(const QString &text)
@@ -427,7 +426,7 @@ void MainWindow::beginEditing()
     if (!hasCurrent())
         return;
     const RecordFiles record = model->at(currentRow()).files;
-    showText(outside->beginEdit(record));
+    showText(editor->beginEdit(record));
     // The edit starts from the saved text, with nothing of an earlier edit to
     // undo.
     textPane->document()->clearUndoRedoStacks();
@@ -443,14 +442,14 @@ void MainWindow::recoverDraft()
     int row = model->rowOf(taken->draft.record);
     if (taken->state == journal::DraftState::ForDeletedRecord) {
         row = model->appendRow(journal.add(stamp::now(), settings, QStringLiteral("Восстановленная запись")));
-        outside->ownChange(model->at(row).files);
+        follower->ownChange(model->at(row).files);
     }
-    focusRow(row);
+    recordList->focusRow(row);
     sortList(); // the focused row stays focused
     updateForRowCount();
     recordList->scrollTo(recordList->currentIndex());
     const RecordFiles record = model->at(currentRow()).files;
-    outside->beginEdit(record);
+    editor->beginEdit(record);
     showText(taken->draft.text);
     textPane->document()->clearUndoRedoStacks();
     drafts->beginFromDraft(record, taken->draft);
@@ -461,7 +460,7 @@ bool MainWindow::finishEditing(bool canAsk)
 {
     // The user may keep the edit going rather than replace what another
     // program saved.
-    if (!drafts->save([this, canAsk] { return outside->saveEdit(editorText(), canAsk); }))
+    if (!drafts->save([this, canAsk] { return editor->saveEdit(editorText(), canAsk); }))
         return false;
     setEditing(false);
     return true;
@@ -483,19 +482,19 @@ void MainWindow::addRecord()
         return;
     search->clear(); // the new record is to be seen
     const QPersistentModelIndex added(model->index(model->appendRow(journal.add(stamp::now(), settings)), 0));
-    outside->ownChange(model->at(added.row()).files);
+    follower->ownChange(model->at(added.row()).files);
     sortList();
-    focusRow(added.row());
+    recordList->focusRow(added.row());
     textPane->clear();
     updateForRowCount();
-    if (outside->editProperties(added.row()))
+    if (editor->editProperties(added.row()))
         beginEditing();
 }
 
 void MainWindow::editProperties()
 {
     if (propertiesAction->isEnabled() && hasCurrent())
-        outside->editProperties(currentRow());
+        editor->editProperties(currentRow());
 }
 
 void MainWindow::copyText()
@@ -512,14 +511,14 @@ void MainWindow::deleteRecord()
         return;
     const int row = currentRow();
     const journal::DeleteResult result = journal.remove(model->at(row).files);
-    outside->ownChange(model->at(row).files);
+    follower->ownChange(model->at(row).files);
     // The settings file makes the record: while it stands, so does the row.
     if (result.failure == journal::DeleteFailure::Settings)
         throw AppError(result.message);
     drafts->recordDeleted(model->at(row).files);
     model->removeRecordRow(row);
     if (hasCurrent())
-        focusRow(currentRow());
+        recordList->focusRow(currentRow());
     updateForRowCount();
     showCurrentText();
     // The record is gone from the list, but the user must know that its
@@ -549,8 +548,3 @@ int MainWindow::currentRow() const
     return recordList->currentIndex().row();
 }
 
-void MainWindow::focusRow(int row)
-{
-    recordList->selectionModel()->setCurrentIndex(model->index(row, 0),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}

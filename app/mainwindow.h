@@ -7,9 +7,9 @@
 
 #include <QMainWindow>
 
+class ChangeFollower;
 class DraftSession;
-class LookBackCommands;
-class OutsideChanges;
+class JournalMenu;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -17,6 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSessionManager;
 class QSplitter;
+class RecordEditor;
 class RecordListView;
 class RecordModel;
 class RecordSearch;
@@ -59,13 +60,11 @@ protected:
 private:
     void createWidgets();
     void createActions();
+    // The helpers the window owns, and the wires from their signals.
+    void createHelpers();
     void createMenus();
     void createStatusBar();
 
-    // Runs one command or event handler; a failure ends it and shows the
-    // error box, and the program goes on with the next event.
-    template<typename Handler>
-    void guarded(Handler &&handler);
     // A menu command: text, key, status bar hint, and the member that runs it.
     template<typename Run>
     QAction *command(const char *name, const QString &text, const QKeySequence &key, const QString &hint, Run run);
@@ -105,7 +104,6 @@ private:
 
     bool hasCurrent() const;
     int currentRow() const;
-    void focusRow(int row);
 
     journal::Journal journal;
     DateSettings settings;
@@ -113,9 +111,10 @@ private:
     bool editing = false;
     bool shown = false;
     DraftSession *drafts = nullptr;
-    // The edit's save and the properties' write, and the list, meet what
-    // other programs do to the journal there.
-    OutsideChanges *outside = nullptr;
+    // The list follows what other programs do to the journal; the edit's
+    // save and the properties' write ask before replacing what they saved.
+    ChangeFollower *follower = nullptr;
+    RecordEditor *editor = nullptr;
 
     RecordListView *recordList = nullptr;
     QPlainTextEdit *textPane = nullptr;
@@ -140,7 +139,7 @@ private:
 
     QMenu *journalMenu = nullptr;
     RecordSearch *search = nullptr;
-    LookBackCommands *lookBack = nullptr;
+    JournalMenu *lookBack = nullptr;
 
     QMenu *helpMenu = nullptr;
     QAction *aboutAction = nullptr;

@@ -44,3 +44,9 @@ void RecordListView::showOrder(journal::Order order)
     header()->setSortIndicator(int(order),
                                order == journal::Order::ByTitle ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
+
+void RecordListView::focusRow(int row)
+{
+    selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}

@@ -16,4 +16,6 @@ public:
     explicit RecordListView(RecordModel *model, QWidget *parent = nullptr);
 
     void showOrder(journal::Order order);
+    // Makes the row current and its only selection.
+    void focusRow(int row);
 };

@@ -1,6 +1,7 @@
 #include "recordsearch.h"
 
-#include "mainwindow.h"
+#include "command.h"
+#include "recordlistview.h"
 #include "recordmodel.h"
 #include "statustexts.h"
 #include "storedtextsource.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,8 +24,9 @@ constexpr qsizetype kMostMarks = 1000;
 
 } // namespace
 
-RecordSearch::RecordSearch(MainWindow *window, RecordModel *model, QTreeView *list, QPlainTextEdit *pane)
-    : QObject(window), window(window), model(model), list(list), pane(pane)
+RecordSearch::RecordSearch(QWidget *window, RecordModel *model, RecordListView *list, QPlainTextEdit *pane,
+                           PaneText paneText)
+    : QObject(window), model(model), list(list), pane(pane), paneText(std::move(paneText))
 {
     setObjectName(QStringLiteral("recordSearch"));
     line = new QLineEdit;
@@ -47,12 +48,8 @@ RecordSearch::RecordSearch(MainWindow *window, RecordModel *model, QTreeView *li
     layout->addWidget(list);
     QWidget::setTabOrder(line, list);
 
-    findAction = new QAction(QStringLiteral("Найти"), window);
-    findAction->setObjectName(QStringLiteral("findAction"));
-    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    findAction->setStatusTip(QStringLiteral("Найти записи по словам из названия и текста"));
-    connect(findAction, &QAction::triggered, this, &RecordSearch::showLine);
-    window->addAction(findAction);
+    findAction = addCommand(window, "findAction", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                            QStringLiteral("Найти записи по словам из названия и текста"), [this] { showLine(); });
 
     // A changed list needs a new index; numbers of records a running search
     // would report may no longer be theirs.
@@ -183,7 +180,7 @@ void RecordSearch::textsMatched(const QList<int> &records)
 void RecordSearch::textsEnded()
 {
     if (textPanel)
-        textPanel->setText(characterCountText(window->editorText()));
+        textPanel->setText(characterCountText(paneText()));
 }
 
 void RecordSearch::afterFilter()
@@ -191,9 +188,8 @@ void RecordSearch::afterFilter()
     // The pane shows the focused record's text: when the focused record is
     // no longer listed, the first listed one takes its place.
     if (!list->currentIndex().isValid() && model->rowCount() > 0 && !editing) {
-        list->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect
-                                                                        | QItemSelectionModel::Rows);
-        window->showCurrentText();
+        list->focusRow(0);
+        emit shownRecordChanged();
     }
     emit rowsShown();
 }
@@ -202,11 +198,10 @@ void RecordSearch::goToFirstRow()
 {
     if (model->rowCount() == 0)
         return;
-    list->selectionModel()->setCurrentIndex(model->index(0, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->focusRow(0);
     list->scrollTo(list->currentIndex());
     list->setFocus(Qt::OtherFocusReason);
-    window->showCurrentText();
+    emit shownRecordChanged();
 }
 
 void RecordSearch::indexIsStale()

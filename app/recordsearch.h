@@ -6,17 +6,17 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
-class MainWindow;
 class QAction;
 class QEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QTreeView;
 class QWidget;
+class RecordListView;
 class RecordModel;
 class TextSearch;
 
@@ -30,8 +30,12 @@ class RecordSearch : public QObject
     Q_OBJECT
 
 public:
-    // The window owns this; list shows model, pane shows the focused text.
-    RecordSearch(MainWindow *window, RecordModel *model, QTreeView *list, QPlainTextEdit *pane);
+    // The pane's text as it would be saved.
+    using PaneText = std::function<QString()>;
+
+    // window owns this and the find command; list shows model, pane shows
+    // the focused text.
+    RecordSearch(QWidget *window, RecordModel *model, RecordListView *list, QPlainTextEdit *pane, PaneText paneText);
     ~RecordSearch() override;
 
     // The search line above the list, in one widget with it.
@@ -54,6 +58,8 @@ public:
 signals:
     // The list shows other rows: maybe another count, maybe none.
     void rowsShown();
+    // Another record is focused: the window shows its text.
+    void shownRecordChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,10 +80,10 @@ private:
     // Marks the query's words in the pane; scrolls to the first when asked.
     void markWords(bool scroll);
 
-    MainWindow *window;
     RecordModel *model;
-    QTreeView *list;
+    RecordListView *list;
     QPlainTextEdit *pane;
+    PaneText paneText;
     QWidget *panel = nullptr;
     QLineEdit *line = nullptr;
     QAction *findAction = nullptr;

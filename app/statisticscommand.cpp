@@ -2,8 +2,8 @@
 
 #include "apperror.h"
 #include "filesystem.h"
+#include "guarded.h"
 #include "journalexport.h"
-#include "messages.h"
 #include "savefilequestion.h"
 #include "statisticsdialog.h"
 
@@ -30,14 +30,7 @@ void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         throw AppError(QStringLiteral("Stream write error"));
-    switch (fs::writeFileAtomically(choice.path, bytes)) {
-    case fs::WriteResult::Ok:
-        return;
-    case fs::WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(choice.path)));
-    case fs::WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
-    }
+    fs::throwIfFailed(fs::writeFileAtomically(choice.path, bytes), choice.path);
 }
 
 void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateSettings &settings,
@@ -49,11 +42,7 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateS
     // The dialog's own event loop runs this: an error is shown here, never
     // let out into the loop.
     QObject::connect(&dialog, &StatisticsDialog::saveChartRequested, &dialog, [&dialog, &dataFolder] {
-        try {
-            saveAsPng(&dialog, dialog.chartImage(), dataFolder);
-        } catch (const AppError &e) {
-            messages::showError(&dialog, e.message());
-        }
+        guarded(&dialog, [&] { saveAsPng(&dialog, dialog.chartImage(), dataFolder); });
     });
     dialog.exec();
 }

@@ -328,23 +328,23 @@ void SharingLockTest::secondClaimRaisesTheFirst()
     QTemporaryDir base;
     const QString data = base.path() + u'/';
     JournalClaim first(data);
-    QVERIFY(first.take());
-    QVERIFY(first.holdsLock());
+    QVERIFY(first.claim());
+    QVERIFY(first.isLocked());
     QSignalSpy raised(&first, &JournalClaim::raiseRequested);
 
     JournalClaim second(data);
-    QVERIFY(!second.take());
-    QVERIFY(!second.holdsLock());
+    QVERIFY(!second.claim());
+    QVERIFY(!second.isLocked());
     QVERIFY(raised.wait(5000));
 
     // A start that gave way leaves the holder's lock alone when it ends.
     const QString lockFile = data + JournalLock::fileName();
     {
         JournalClaim gone(data);
-        QVERIFY(!gone.take());
+        QVERIFY(!gone.claim());
     }
     QVERIFY(QFile::exists(lockFile));
-    QVERIFY(first.holdsLock());
+    QVERIFY(first.isLocked());
 }
 
 QTEST_GUILESS_MAIN(SharingLockTest)

@@ -2,7 +2,7 @@
 // status bar and its hints, and the two keys that leave the journal.
 
 #include "datetext.h"
-#include "journalsharing.h"
+#include "journalclaim.h"
 #include "mainwindow.h"
 #include "window_support.h"
 
@@ -221,7 +221,7 @@ void TestWindowStartup::oldTemporaryFilesGoAtStart()
     QCOMPARE(recordList(*w)->model()->rowCount(), 2);
     // Only the window that holds the journal clears up.
     QVERIFY(QFile::exists(folder.dataPath() + old));
-    JournalSharing sharing(folder.basePath(), w.get());
+    JournalClaim sharing(folder.basePath(), w.get());
     QVERIFY(sharing.claim());
     QCOMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
                                               QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));

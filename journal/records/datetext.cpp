@@ -332,7 +332,7 @@ bool isNumericDatePattern(const QString &f)
 
 bool roundTrips(const DateSettings &s)
 {
-    const int year = QDate::currentDate().year();
+    const int year = thisYear();
     const QDateTime samples[] = {
         QDateTime(QDate(year, 12, 31), QTime(23, 59, 58)),
         QDateTime(QDate(year, 2, 3), QTime(1, 2, 3)),
@@ -474,4 +474,9 @@ double parseDateTime(const QString &text, const DateSettings &settings, int curr
     if (!tryParseDateTime(text, settings, currentYear, m))
         throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return m;
+}
+
+int thisYear()
+{
+    return QDate::currentDate().year();
 }

@@ -26,6 +26,10 @@ struct DateSettings
     static DateSettings fromSystem() { return fromLocale(QLocale::system()); }
 };
 
+// The year two-number dates take: the current one, read at each call so a
+// program left running over New Year follows it.
+int thisYear();
+
 // A moment as the user reads it: the short date, then a space and the time
 // (left out at exactly midnight).
 QString dateTimeText(double moment, const DateSettings &settings);

@@ -1,0 +1,169 @@
+#include "recordeditor.h"
+
+#include "changefollower.h"
+#include "datetext.h"
+#include "guarded.h"
+#include "launcher.h"
+#include "messages.h"
+#include "propertiesdialog.h"
+#include "recordlistview.h"
+#include "recordmodel.h"
+#include "settingsfile.h"
+#include "stamp.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kSaveCaption = QStringLiteral("Сохранение");
+
+journal::RecordFields shownFields(const StoredFields &fields)
+{
+    return {fields.title, fields.awareness, fields.date};
+}
+
+// What the user changed in the dialog; a value left as it was is not written
+// at all.
+PropertiesEdit::Changes changesIn(const PropertiesDialog &dialog, const StoredFields &read)
+{
+    PropertiesEdit::Changes changes;
+    if (dialog.title() != read.title)
+        changes.title = dialog.title();
+    if (dialog.date() != read.date)
+        changes.date = dialog.date();
+    if (const std::optional<QString> awareness = dialog.chosenAwareness(); awareness && *awareness != read.awareness)
+        changes.awareness = *awareness;
+    return changes;
+}
+
+} // namespace
+
+RecordEditor::RecordEditor(QWidget *window, const journal::Journal &journal, RecordListView *list,
+                           RecordModel *model, const DateSettings &settings, ChangeFollower *follower)
+    : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
+      follower(follower)
+{
+}
+
+bool RecordEditor::askYesNo(const QString &question, bool yesFirst) const
+{
+    return messages::askYesNo(window, kSaveCaption, question, yesFirst ? messages::Default::Yes : messages::Default::No);
+}
+
+QString RecordEditor::beginEdit(const RecordFiles &record)
+{
+    edit = TextEdit::begin(record);
+    // Until the edit ends, the list stays as the edit found it.
+    follower->setHeld(true);
+    return edit.textAtStart();
+}
+
+bool RecordEditor::saveEdit(const QString &text, bool canAsk)
+{
+    const TextEdit::Answers answers{
+        [this, canAsk] {
+            return canAsk
+                && askYesNo(QStringLiteral(
+                                "Текст этой записи изменён другой программой после начала правки. Сохранить поверх?"),
+                            false);
+        },
+        [this, canAsk] {
+            return !canAsk
+                || askYesNo(QStringLiteral("Запись удалена другой программой. Сохранить текст как новую запись?"),
+                            true);
+        },
+        [this] { return addInPlaceOf(edit.record()); },
+    };
+    const TextEdit::Outcome outcome = edit.save(text, answers);
+    if (outcome == TextEdit::Outcome::NotSaved)
+        return false;
+    follower->ownChange(edit.record(), JournalWatcher::Written::TextFile);
+    if (outcome == TextEdit::Outcome::SavedAsNew)
+        follower->watchShown(edit.record());
+    follower->setHeld(false);
+    return true;
+}
+
+RecordFiles RecordEditor::addInPlaceOf(const RecordFiles &deleted)
+{
+    // The words go to a record of their own with what the list showed of
+    // the deleted one; the settings file first, so that the text is never on
+    // disk without it.
+    const int old = model->rowOf(deleted);
+    const store::ListedRecord made = journal.add(stamp::now(), settings);
+    follower->ownChange(made.files);
+    journal::RecordFields fields{made.title, made.awareness, made.date};
+    if (old >= 0) {
+        const RecordModel::Row &was = model->at(old);
+        journal::EditedFields kept{was.title, was.date, std::nullopt};
+        if (was.awareness != settingsfile::kMissing)
+            kept.awareness = was.awareness;
+        fields = journal.setProperties(made.files, fields, kept);
+        follower->ownChange(made.files);
+        model->removeRecordRow(old);
+    }
+    const int row = model->appendRow({made.files, fields.title, fields.awareness, fields.date});
+    list->focusRow(row);
+    emit listChanged();
+    list->scrollTo(list->currentIndex());
+    return made.files;
+}
+
+void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read)
+{
+    dialog.setTitle(read.title);
+    dialog.setDate(read.date);
+    dialog.setAwarenessOptions(journal.awarenessOptions());
+    // A record whose dialog never closed has no awareness and gets the first
+    // option; any stored value, "?" included, stays unless the user changes it.
+    if (read.rawAwareness)
+        dialog.setAwareness(read.awareness);
+    dialog.setDateCheck([settings = settings](const QString &text) {
+        double moment = 0;
+        return tryParseDateTime(text, settings, thisYear(), moment);
+    }, unreadableDateHint(settings));
+    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
+        guarded(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
+    });
+}
+
+bool RecordEditor::editProperties(int row)
+{
+    const QPersistentModelIndex shown(model->index(row, 0));
+    const RecordFiles files = model->at(row).files;
+    // The dialog shows the fields as the file holds them now, which the list
+    // may not have caught up with.
+    PropertiesEdit properties = PropertiesEdit::begin(files);
+    if (recordDeleted(files)) {
+        dropDeleted(files, QStringLiteral("Запись удалена другой программой."));
+        return false;
+    }
+    PropertiesDialog dialog(window);
+    fillDialog(dialog, properties.fields());
+    dialog.exec();
+
+    // Whatever way the dialog closed, what the user changed is stored.
+    const PropertiesEdit::Answers answers{[this] {
+        return askYesNo(QStringLiteral("Свойства этой записи изменены другой программой после открытия окна свойств. "
+                                       "Сохранить поверх?"),
+                        false);
+    }};
+    const PropertiesEdit::Outcome outcome = properties.save(changesIn(dialog, properties.fields()), answers);
+    if (outcome == PropertiesEdit::Outcome::RecordDeleted) {
+        dropDeleted(files, QStringLiteral("Запись удалена другой программой. Свойства не сохранены."));
+        return false;
+    }
+    // Unwritten, the row catches up with another program's fields through
+    // the watch, like any row.
+    if (outcome == PropertiesEdit::Outcome::Saved) {
+        follower->ownChange(files, JournalWatcher::Written::SettingsFile);
+        model->setFields(shown.row(), shownFields(properties.fields()));
+    }
+    return true;
+}
+
+void RecordEditor::dropDeleted(const RecordFiles &record, const QString &message)
+{
+    follower->dropDeleted(record);
+    messages::showInformation(window, message);
+}
