@@ -65,7 +65,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 
     // The data folder is made once, in the journal's folder. What writes cut
     // short by a crash left there is cleared by whoever holds the journal
-    // (JournalSharing), never by a window that may be the second.
+    // (JournalClaim), never by a window that may be the second.
     journal.makeDataFolder();
 
 #ifndef QT_NO_SESSIONMANAGER
