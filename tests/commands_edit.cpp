@@ -146,14 +146,11 @@ void retype(const QString &text)
 
 } // namespace
 
-class EditCommandsTest : public QObject
+class EditCommandsTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void saveWritesTheTypedText_data();
     void saveWritesTheTypedText();
     void editModeLocksTheListAndItsCommands();
@@ -169,22 +166,7 @@ private slots:
     void questionsTakeOnlyYesOrNo();
     void copyTakesTheWholeText_data();
     void copyTakesTheWholeText();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void EditCommandsTest::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void EditCommandsTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
-}
 
 void EditCommandsTest::saveWritesTheTypedText_data()
 {

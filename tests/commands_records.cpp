@@ -110,14 +110,11 @@ struct NewDialog
 
 } // namespace
 
-class RecordCommandsTest : public QObject
+class RecordCommandsTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void addToAnEmptyJournal();
     void addInQuickSuccession();
     void addSkipsTakenNames();
@@ -133,24 +130,16 @@ private slots:
     void recordNamedInWindows1251();
 
 private:
+    void tearDown() override;
     // Answers the next properties dialog with Enter and records what it showed.
     void answerNewRecord(NewDialog &seen);
 
-    std::unique_ptr<ModalWatcher> watcher;
     const MainWindow *window = nullptr;
     const ProgramFolder *folder = nullptr;
 };
 
-void RecordCommandsTest::init()
+void RecordCommandsTest::tearDown()
 {
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void RecordCommandsTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
     window = nullptr;
     folder = nullptr;
 }

@@ -2,7 +2,7 @@
 # The C locale gives the program its fallback date form, yyyy-MM-dd with a
 # 24-hour time, which the tests' date texts are written in.
 
-add_library(window_support STATIC window_support.h window_support.cpp)
+add_library(window_support STATIC window_support.h window_support.cpp windowtest.h windowtest.cpp)
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 

@@ -54,35 +54,17 @@ std::unique_ptr<MainWindow> editFlight(const ProgramFolder &folder)
 
 } // namespace
 
-class TestWindowDrafts : public QObject
+class TestWindowDrafts : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void recovery_data();
     void recovery();
     void endOfEditRemovesDraft_data();
     void endOfEditRemovesDraft();
     void fullDiskNeverInterruptsTyping();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowDrafts::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowDrafts::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void TestWindowDrafts::recovery_data()
 {

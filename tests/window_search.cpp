@@ -91,14 +91,11 @@ private:
 
 } // namespace
 
-class TestWindowSearch : public QObject
+class TestWindowSearch : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void queries_data();
     void queries();
     void lineComesAndGoes();
@@ -112,30 +109,29 @@ private slots:
     void newQueryWhileTextsAreRead();
 
 private:
+    void setUp() override;
+    void tearDown() override;
+
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<ModalWatcher> watcher;
 };
 
-void TestWindowSearch::init()
+void TestWindowSearch::setUp()
 {
     folder = std::make_unique<ProgramFolder>();
     QVERIFY(folder->isValid());
     writeJournal(*folder);
-    watcher = std::make_unique<ModalWatcher>();
     window = openWindow(*folder);
     QVERIFY(window);
     QCOMPARE(columnTexts(*window, 0), kAllByDate);
 }
 
-void TestWindowSearch::cleanup()
+void TestWindowSearch::tearDown()
 {
     window.reset();
-    // No box at all: a missing or unreadable text counts as empty.
-    QVERIFY2(watcher->problems().isEmpty(), qPrintable(watcher->problems()));
-    QVERIFY2(watcher->seen().isEmpty(), qPrintable(watcher->summaries().join(u'\n')));
-    watcher.reset();
     folder.reset();
+    // No box at all: a missing or unreadable text counts as empty.
+    QVERIFY2(watcher->seen().isEmpty(), qPrintable(watcher->summaries().join(u'\n')));
 }
 
 void TestWindowSearch::queries_data()

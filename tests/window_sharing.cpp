@@ -107,14 +107,11 @@ std::unique_ptr<MainWindow> editWhileOtherActs(ProgramFolder &folder, Other othe
 Q_DECLARE_METATYPE(Other)
 Q_DECLARE_METATYPE(Files)
 
-class TestWindowSharing : public QObject
+class TestWindowSharing : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void saveAfterOther_data();
     void saveAfterOther();
     void propertiesAfterOther_data();
@@ -127,22 +124,7 @@ private slots:
     void textSaveKeepsOthersFields();
     void searchWaitsForTheList();
     void ownWritesAreNotFollowed();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowSharing::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowSharing::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void TestWindowSharing::saveAfterOther_data()
 {

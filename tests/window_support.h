@@ -2,6 +2,7 @@
 
 #include "modalwatcher.h"
 #include "windowparts.h"
+#include "windowtest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +20,8 @@ class QAction;
 // What the window tests share: a program folder of their own, the main window
 // shown on it, and clicks and looks at it as a user makes them. The parts of
 // the window are found by name (windowparts.h); the modal boxes it opens are
-// answered by a ModalWatcher (modalwatcher.h).
+// answered by a ModalWatcher (modalwatcher.h), which each test class gets
+// from its base, WindowTest (windowtest.h).
 namespace windowtest {
 
 // A temporary program folder with a data folder and an awareness list,
