@@ -18,6 +18,10 @@
 
 namespace {
 
+// How long a test waits for the watch to hear of a change and report it
+// before it fails: far longer than that takes on a busy machine.
+constexpr int kPatienceMs = 30000;
+
 QByteArray settings(const QByteArray &title)
 {
     return "[Dream]\r\nTitle=" + title + "\r\nDate=2023-03-05 07:30\r\nPerception=1 - Обычный сон\r\n";
@@ -198,12 +202,12 @@ void SharingWatchTest::look()
     }
 
     if (reported.isEmpty()) {
-        // Give the watch every chance to report something it should not.
-        QTest::qWait(600);
+        // The look the watch would take reports nothing.
+        watcher.look();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(summary(watcher.lookNow()), QString());
     } else {
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(kPatienceMs));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), reported);
         // Reported once: the next look finds nothing new.
@@ -228,11 +232,11 @@ void SharingWatchTest::changesWait()
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
     watcher.setHeld(byHold);
     replace(path(QStringLiteral("45000.1.ini")), settings("Пока правили"));
-    QTest::qWait(600);
+    watcher.look();
     QCOMPARE(spy.count(), 0);
     watcher.setHeld(false);
     busy = false;
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("~45000.1.ini Пока правили"));
 }
 
@@ -244,14 +248,14 @@ void SharingWatchTest::shownTextRewrittenInPlaceIsNoticed()
     watcher.watchShown(record(QStringLiteral("45000.3")));
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
     rewriteInPlace(path(QStringLiteral("45000.3.txt")), "Переписан на месте");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
 
     // Still watched after a replacement took the old file away.
     replace(path(QStringLiteral("45000.3.txt")), "Заменён");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     rewriteInPlace(path(QStringLiteral("45000.3.txt")), "И снова на месте");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(2).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
 }
 

@@ -24,6 +24,12 @@ class QAction;
 // from its base, WindowTest (windowtest.h).
 namespace windowtest {
 
+// How long a test waits for what the program does on its own time (the
+// watch on the folder, a draft, a search on worker threads) before it fails:
+// far longer than any of it takes on a busy machine, and well inside the
+// test's time limit. A test that passes never waits this long.
+constexpr int kPatienceMs = 30000;
+
 // A temporary program folder with a data folder and an awareness list,
 // removed with everything in it when the object goes.
 class ProgramFolder
