@@ -402,6 +402,9 @@ void TestWindowSearch::newQueryWhileTextsAreRead()
 {
     auto texts = std::make_shared<GatedTextSource>();
     partNamed<RecordSearch>(*window, "recordSearch")->useTextSource(texts);
+    // The window and this test; every search holds the source as well while
+    // its workers run or anything it sent waits to be delivered.
+    const long held = texts.use_count();
     const QAbstractItemModel *model = recordList(*window)->model();
     QStringList everShown;
     const auto note = [&] { everShown << columnTexts(*window, 0); };
@@ -420,8 +423,9 @@ void TestWindowSearch::newQueryWhileTextsAreRead()
     QCOMPARE(columnTexts(*window, 0), QStringList());
     QCOMPARE(characterCountLabel(*window)->text(), QStringLiteral("Поиск… 0 %"));
     texts->open = true;
-    QTRY_VERIFY(!searching(*window));
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(*window), kPatienceMs);
+    // Both searches are over, and whatever the first one sent has come.
+    QTRY_COMPARE_WITH_TIMEOUT(texts.use_count(), held, kPatienceMs);
     QCOMPARE(columnTexts(*window, 0), QStringList(QStringLiteral("Море и лестница")));
     QVERIFY2(!everShown.contains(QStringLiteral("Полёт")), qPrintable(everShown.join(u',')));
     QCOMPARE(recordCountLabel(*window)->text(), QStringLiteral("Найдено: 1 из 5"));
