@@ -457,7 +457,7 @@ void PropertiesCommandsTest::aboutOpensFromItsMenuItem()
     watcher->answer([&stayedAfterEsc](QWidget *modal) {
         (void)QTest::qWaitForWindowActive(modal);
         pressKey(Qt::Key_Escape);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         stayedAfterEsc = modal->isVisible() && QApplication::activeModalWidget() == modal;
         pressKey(Qt::Key_Return);
     });

@@ -574,7 +574,9 @@ void RecordCommandsTest::commandsNeedAFocusedRow()
     const auto files = snapshot(programFolder);
 
     pressKey(key);
-    QTest::qWait(50);
+    // The command runs as its key is pressed; whatever it left queued runs
+    // now.
+    QCoreApplication::processEvents();
 
     QCOMPARE(watcher->seen().size(), 0);
     QCOMPARE(Screen::of(*mainWindow), before);
