@@ -4,7 +4,11 @@
 add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp)
 target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main
     morvanta_build_options)
-gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+# The export writes through the store's file code, so these run against the
+# portable variant too.
+gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
+    PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests unit_statistics_export)
 
 # The dialogs and the commands, with the questions they ask answered as a
 # user would. They run under the user's locale, Russian first, the C library

@@ -2,6 +2,7 @@
 // comes back as added, changed and removed records; what this program does
 // itself, and files that are no records, do not.
 
+#include "filesystem.h"
 #include "journalwatcher.h"
 #include "profile.h"
 
@@ -274,6 +275,8 @@ void SharingWatchTest::folderAwayIsNoChange()
 void SharingWatchTest::notListedNamesAreKeptRaw()
 {
     // Names that are not UTF-8 stay exactly the folder's bytes.
+    if (!fs::namesAreBytes())
+        QSKIP("this build's file code reaches names as text only, as on Windows");
     const QByteArray raw = QByteArray("\xD1\xEE\xED") + ".ini"; // "Сон" in Windows-1251
     std::optional<FolderSnapshot> before = FolderSnapshot::take(data);
     QVERIFY(before);
