@@ -50,6 +50,14 @@ set_tests_properties(window_access.144dpi PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;QT_FONT_DPI=144"
     TIMEOUT 180)
 
+# The access tests open journals of up to 100 000 records, built once and
+# removed as the test program ends: on a busy machine writing and removing
+# their files takes minutes.
+set_tests_properties(window_access window_access.144dpi PROPERTIES TIMEOUT 600)
+if(UNIX)
+    set_tests_properties(window_access.ru_RU PROPERTIES TIMEOUT 600)
+endif()
+
 # What a screen reader meets in the running program, read over AT-SPI on a
 # display and a bus of its own: every control that takes the focus has a
 # name, the list is read before the text, and the properties dialog's link
