@@ -14,3 +14,11 @@ target_compile_definitions(morvanta_build_options INTERFACE QT_NO_CONTEXTLESS_CO
 if(WIN32)
     set(MORVANTA_PORTABLE_FILES ON CACHE BOOL "" FORCE)
 endif()
+
+# The one choice of the platform file code: store/ and journal/ name their
+# platform sources <unit>_${MORVANTA_FILES_PLATFORM}.cpp.
+if(MORVANTA_PORTABLE_FILES)
+    set(MORVANTA_FILES_PLATFORM portable)
+else()
+    set(MORVANTA_FILES_PLATFORM posix)
+endif()

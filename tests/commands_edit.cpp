@@ -146,14 +146,11 @@ void retype(const QString &text)
 
 } // namespace
 
-class EditCommandsTest : public QObject
+class EditCommandsTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void saveWritesTheTypedText_data();
     void saveWritesTheTypedText();
     void editModeLocksTheListAndItsCommands();
@@ -169,22 +166,7 @@ private slots:
     void questionsTakeOnlyYesOrNo();
     void copyTakesTheWholeText_data();
     void copyTakesTheWholeText();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void EditCommandsTest::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void EditCommandsTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
-}
 
 void EditCommandsTest::saveWritesTheTypedText_data()
 {
@@ -253,7 +235,9 @@ void EditCommandsTest::editModeLocksTheListAndItsCommands()
     for (const int key : {Qt::Key_F1, Qt::Key_F4, Qt::Key_F8})
         pressKey(key);
     clickRow(*window, 1);
-    QTest::qWait(50);
+    // Commands run as their keys are pressed; whatever they left queued runs
+    // now.
+    QCoreApplication::processEvents();
     QCOMPARE(watcher->seen().size(), 0);
     QCOMPARE(columnTexts(*window, 0), QStringList({QStringLiteral("Newer"), QStringLiteral("Older")}));
     QCOMPARE(currentTitle(*window), QStringLiteral("Newer"));
@@ -543,7 +527,7 @@ void EditCommandsTest::questionsTakeOnlyYesOrNo()
     watcher->answer([&stayedOpen](QWidget *box) {
         pressKey(Qt::Key_Escape);
         box->close(); // the close box
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         stayedOpen = box->isVisible() && QApplication::activeModalWidget() == box;
         pressKey(Qt::Key_Return); // the default answer
     });

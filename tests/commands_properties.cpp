@@ -79,14 +79,11 @@ void retype(const QString &text)
 
 } // namespace
 
-class PropertiesCommandsTest : public QObject
+class PropertiesCommandsTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void propertiesAreStored_data();
     void propertiesAreStored();
     void changedRowKeepsItsPlace();
@@ -99,22 +96,7 @@ private slots:
     void writeFailureKeepsTheRow();
     void aboutOpensFromItsMenuItem_data();
     void aboutOpensFromItsMenuItem();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void PropertiesCommandsTest::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void PropertiesCommandsTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
-}
 
 void PropertiesCommandsTest::propertiesAreStored_data()
 {
@@ -475,7 +457,7 @@ void PropertiesCommandsTest::aboutOpensFromItsMenuItem()
     watcher->answer([&stayedAfterEsc](QWidget *modal) {
         (void)QTest::qWaitForWindowActive(modal);
         pressKey(Qt::Key_Escape);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         stayedAfterEsc = modal->isVisible() && QApplication::activeModalWidget() == modal;
         pressKey(Qt::Key_Return);
     });

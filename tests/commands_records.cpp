@@ -110,14 +110,11 @@ struct NewDialog
 
 } // namespace
 
-class RecordCommandsTest : public QObject
+class RecordCommandsTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void addToAnEmptyJournal();
     void addInQuickSuccession();
     void addSkipsTakenNames();
@@ -133,24 +130,16 @@ private slots:
     void recordNamedInWindows1251();
 
 private:
+    void tearDown() override;
     // Answers the next properties dialog with Enter and records what it showed.
     void answerNewRecord(NewDialog &seen);
 
-    std::unique_ptr<ModalWatcher> watcher;
     const MainWindow *window = nullptr;
     const ProgramFolder *folder = nullptr;
 };
 
-void RecordCommandsTest::init()
+void RecordCommandsTest::tearDown()
 {
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void RecordCommandsTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
     window = nullptr;
     folder = nullptr;
 }
@@ -585,7 +574,9 @@ void RecordCommandsTest::commandsNeedAFocusedRow()
     const auto files = snapshot(programFolder);
 
     pressKey(key);
-    QTest::qWait(50);
+    // The command runs as its key is pressed; whatever it left queued runs
+    // now.
+    QCoreApplication::processEvents();
 
     QCOMPARE(watcher->seen().size(), 0);
     QCOMPARE(Screen::of(*mainWindow), before);

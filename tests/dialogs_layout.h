@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QString>
@@ -64,6 +65,15 @@ inline QString textCut(const QLabel *label)
     if (label->contentsRect().height() < label->fontMetrics().height())
         return label->text() + QStringLiteral(" is cut at the bottom");
     return {};
+}
+
+// Runs what changes to shown widgets have queued, the layouts they asked for
+// last, as the event loop would next: a test then looks at the widgets as
+// they settle, not at a moment a timer happened to choose.
+inline void settleLayouts()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // What the tooltip on screen says, as plain text; empty when none shows.

@@ -538,7 +538,7 @@ void PropertiesDialogTest::dateHintKeepsItsRoom()
     QVERIFY(dateHint(form)->geometry().bottom() < labelNamed(form, "titleLabel")->geometry().top());
     typeDate(form, QStringLiteral("13.12.2026"));
     QVERIFY(!dateHint(form)->isVisible());
-    QTest::qWait(20);
+    settleLayouts();
     QCOMPARE(form.size(), withHint);
     QCOMPARE(layoutProblem(form), QString());
 }

@@ -2,8 +2,13 @@
 # window and in their dialogs.
 
 add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp)
-target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main)
-gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main
+    morvanta_build_options)
+# The export writes through the store's file code, so these run against the
+# portable variant too.
+gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
+    PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests unit_statistics_export)
 
 # The dialogs and the commands, with the questions they ask answered as a
 # user would. They run under the user's locale, Russian first, the C library
@@ -11,7 +16,7 @@ gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES
 # names and dates follow it.
 foreach(dialog statistics recorddocument)
     qt_add_executable(dialogs_${dialog}_test dialogs_${dialog}_test.cpp)
-    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test)
+    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test morvanta_build_options)
 endforeach()
 qt_add_executable(lookback_commands_test lookback_commands.cpp)
 target_link_libraries(lookback_commands_test PRIVATE modal_watcher morvanta_app Qt6::Test morvanta_build_options)

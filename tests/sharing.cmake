@@ -1,5 +1,7 @@
 # One journal, two windows: the folder's lock, saves that check what they
-# replace, and the watch on the folder.
+# replace, and the watch on the folder. They carry the label "journal": the
+# lock, the saves and the watch stand on the platform file code, so the test
+# command runs them against the portable variant too.
 
 foreach(area edits lock watch)
     qt_add_executable(sharing_${area}_test sharing_${area}.cpp)
@@ -8,6 +10,8 @@ foreach(area edits lock watch)
     # (run_in_locale builds it).
     add_test(NAME sharing_${area} COMMAND run_in_locale $<TARGET_FILE:sharing_${area}_test>)
     set_tests_properties(sharing_${area} PROPERTIES
-        ENVIRONMENT "LANG=C;LC_ALL=ru_RU.UTF-8;LC_NUMERIC=;LC_TIME=" TIMEOUT 120)
+        ENVIRONMENT "LANG=C;LC_ALL=ru_RU.UTF-8;LC_NUMERIC=;LC_TIME=" TIMEOUT 120 LABELS journal)
+    add_dependencies(store_and_journal_tests sharing_${area}_test)
 endforeach()
+add_dependencies(store_and_journal_tests run_in_locale)
 target_link_libraries(sharing_lock_test PRIVATE morvanta_app)

@@ -26,6 +26,10 @@
 
 namespace {
 
+// How long a test waits for the other copy to hear a request before it
+// fails: far longer than that takes on a busy machine.
+constexpr int kPatienceMs = 30000;
+
 enum class Holder {
     Nobody,
     ThisProcess,     // a second window in the same process
@@ -257,14 +261,16 @@ void SharingLockTest::raiseRequestReachesTheRunningCopy()
     QVERIFY(running.listen());
     QSignalSpy raised(&running, &RaiseChannel::raiseRequested);
     QVERIFY(RaiseChannel::requestRaise(base.path() + u'/'));
-    QVERIFY(raised.wait(5000));
+    QVERIFY(raised.wait(kPatienceMs));
     QCOMPARE(raised.count(), 1);
 
-    // Another journal's copy hears nothing of it.
+    // Another journal's copy hears nothing of it: the next request for this
+    // journal is the second it hears.
     QTemporaryDir other;
     QVERIFY(!RaiseChannel::requestRaise(other.path() + u'/'));
-    QTest::qWait(100);
-    QCOMPARE(raised.count(), 1);
+    QVERIFY(RaiseChannel::requestRaise(base.path() + u'/'));
+    QVERIFY(raised.wait(kPatienceMs));
+    QCOMPARE(raised.count(), 2);
 }
 
 void SharingLockTest::anythingElseIsDropped_data()
@@ -288,16 +294,17 @@ void SharingLockTest::anythingElseIsDropped()
     QLocalSocket client;
     client.connectToServer(RaiseChannel::address(base.path() + u'/'));
     QVERIFY(client.waitForConnected(2000));
+    QSignalSpy dropped(&client, &QLocalSocket::disconnected);
     client.write(sent);
     client.flush();
-    QTest::qWait(300);
-    client.abort();
-    QTest::qWait(100);
+    // The channel lets the client go: at once when it said anything else,
+    // once its time is up when it said nothing or only part of the request.
+    QVERIFY(dropped.wait(kPatienceMs));
     QCOMPARE(raised.count(), 0);
 
     // The channel still answers the real request afterwards.
     QVERIFY(RaiseChannel::requestRaise(base.path() + u'/'));
-    QVERIFY(raised.wait(5000));
+    QVERIFY(raised.wait(kPatienceMs));
 }
 
 void SharingLockTest::noRunningCopyNoRequest()
@@ -320,7 +327,7 @@ void SharingLockTest::noRunningCopyNoRequest()
     QVERIFY(next.listen());
     QSignalSpy raised(&next, &RaiseChannel::raiseRequested);
     QVERIFY(RaiseChannel::requestRaise(base.path() + u'/'));
-    QVERIFY(raised.wait(5000));
+    QVERIFY(raised.wait(kPatienceMs));
 }
 
 void SharingLockTest::secondClaimRaisesTheFirst()
@@ -335,7 +342,7 @@ void SharingLockTest::secondClaimRaisesTheFirst()
     JournalClaim second(data);
     QVERIFY(!second.claim());
     QVERIFY(!second.isLocked());
-    QVERIFY(raised.wait(5000));
+    QVERIFY(raised.wait(kPatienceMs));
 
     // A start that gave way leaves the holder's lock alone when it ends.
     const QString lockFile = data + JournalLock::fileName();

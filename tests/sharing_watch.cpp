@@ -2,6 +2,7 @@
 // comes back as added, changed and removed records; what this program does
 // itself, and files that are no records, do not.
 
+#include "filesystem.h"
 #include "journalwatcher.h"
 #include "settingsfile.h"
 
@@ -17,6 +18,10 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a test waits for the watch to hear of a change and report it
+// before it fails: far longer than that takes on a busy machine.
+constexpr int kPatienceMs = 30000;
 
 QByteArray settings(const QByteArray &title)
 {
@@ -198,12 +203,12 @@ void SharingWatchTest::look()
     }
 
     if (reported.isEmpty()) {
-        // Give the watch every chance to report something it should not.
-        QTest::qWait(600);
+        // The look the watch would take reports nothing.
+        watcher.look();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(summary(watcher.lookNow()), QString());
     } else {
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(kPatienceMs));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), reported);
         // Reported once: the next look finds nothing new.
@@ -228,11 +233,11 @@ void SharingWatchTest::changesWait()
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
     watcher.setHeld(byHold);
     replace(path(QStringLiteral("45000.1.ini")), settings("Пока правили"));
-    QTest::qWait(600);
+    watcher.look();
     QCOMPARE(spy.count(), 0);
     watcher.setHeld(false);
     busy = false;
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("~45000.1.ini Пока правили"));
 }
 
@@ -244,14 +249,14 @@ void SharingWatchTest::shownTextRewrittenInPlaceIsNoticed()
     watcher.watchShown(record(QStringLiteral("45000.3")));
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
     rewriteInPlace(path(QStringLiteral("45000.3.txt")), "Переписан на месте");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(0).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
 
     // Still watched after a replacement took the old file away.
     replace(path(QStringLiteral("45000.3.txt")), "Заменён");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     rewriteInPlace(path(QStringLiteral("45000.3.txt")), "И снова на месте");
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kPatienceMs));
     QCOMPARE(summary(spy.at(2).at(0).value<JournalChanges>()), QStringLiteral("shown text"));
 }
 
@@ -270,6 +275,8 @@ void SharingWatchTest::folderAwayIsNoChange()
 void SharingWatchTest::notListedNamesAreKeptRaw()
 {
     // Names that are not UTF-8 stay exactly the folder's bytes.
+    if (!fs::namesAreBytes())
+        QSKIP("this build's file code reaches names as text only, as on Windows");
     const QByteArray raw = QByteArray("\xD1\xEE\xED") + ".ini"; // "Сон" in Windows-1251
     std::optional<FolderSnapshot> before = FolderSnapshot::take(data);
     QVERIFY(before);

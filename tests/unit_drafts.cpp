@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -473,8 +474,36 @@ protected:
         keeper.begin(path);
     }
 
-    // Lets the event loop run for a while with nothing due.
-    static void idle(int ms) { QTest::qWait(ms); }
+    void setDelay(int milliseconds)
+    {
+        delay = milliseconds;
+        keeper.setDelay(milliseconds);
+    }
+
+    // Lets the keeper have its say, however busy the machine: the writer
+    // writes what it was handed and its outcomes are delivered; then, unless
+    // the delay is long, the event loop runs until a timer started after any
+    // the keeper has running, for twice its delay, has fired, and what the
+    // keeper handed over meanwhile is written and answered too.
+    bool settled()
+    {
+        if (!writer.waitUntilWritten(10000))
+            return false;
+        QCoreApplication::processEvents();
+        if (delay > 1000)
+            return true;
+        QTimer later;
+        later.setSingleShot(true);
+        later.setTimerType(Qt::PreciseTimer);
+        bool fired = false;
+        QObject::connect(&later, &QTimer::timeout, &later, [&fired] { fired = true; });
+        later.start(2 * delay);
+        if (!QTest::qWaitFor([&fired] { return fired; }, 30000) || !writer.waitUntilWritten(10000))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+
     bool writtenSoon(qsizetype count)
     {
         return QTest::qWaitFor([&] { return writes.written().size() >= count; }, 10000)
@@ -486,19 +515,20 @@ protected:
     DraftWriter writer{writes.function()};
     DraftKeeper keeper{writer, [this] { return text; }};
     const QString path = data() + QStringLiteral("1.draft");
+    int delay = DraftKeeper::kDefaultDelayMs;
 };
 
 TEST_F(Keeper, WritesTheLatestTextAfterTheDelayAndNothingWithoutAChange)
 {
-    keeper.setDelay(100);
-    idle(300);
+    setDelay(100);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(writes.written().isEmpty());
     keeper.noteChange();
     text = QStringLiteral("start, then more");
     keeper.noteChange();
     EXPECT_TRUE(writes.written().isEmpty()) << "written before the delay";
     ASSERT_TRUE(writtenSoon(1));
-    idle(300);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(writes.written(), QStringList{QStringLiteral("start, then more")});
     EXPECT_EQ(unit::readBytes(path), QByteArray("start, then more"));
 }
@@ -507,7 +537,7 @@ TEST_F(Keeper, SteadyTypingDoesNotPutTheDraftOff)
 {
     // A delay counted from the last change would never end while a key
     // comes every 20 ms.
-    keeper.setDelay(300);
+    setDelay(300);
     keeper.noteChange();
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, &keeper, [&] {
@@ -522,23 +552,23 @@ TEST_F(Keeper, SteadyTypingDoesNotPutTheDraftOff)
 
 TEST_F(Keeper, WriteNowWritesAtOnceWhatTheDraftLacksAndOnlyThat)
 {
-    keeper.setDelay(60 * 60 * 1000);
+    setDelay(60 * 60 * 1000);
     keeper.writeNow();
-    idle(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(writes.written().isEmpty()) << "an unchanged text was written";
     text = QStringLiteral("changed");
     keeper.noteChange();
     keeper.writeNow();
     ASSERT_TRUE(writtenSoon(1));
     keeper.writeNow();
-    idle(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(writes.written(), QStringList{QStringLiteral("changed")});
 }
 
 TEST_F(Keeper, FailedWritesAreReportedAndTriedAgainUntilOneSucceeds)
 {
     QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
-    keeper.setDelay(50);
+    setDelay(50);
     writes.failing = true;
     keeper.noteChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failing.count() == 1; }, 10000));
@@ -552,14 +582,14 @@ TEST_F(Keeper, FailedWritesAreReportedAndTriedAgainUntilOneSucceeds)
     EXPECT_FALSE(keeper.isFailing());
     EXPECT_EQ(unit::readBytes(path), QByteArray("start"));
     const qsizetype tries = writes.written().size();
-    idle(300);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(writes.written().size(), tries) << "written again after it succeeded";
 }
 
 TEST_F(Keeper, DiscardRemovesTheDraftAndCancelsWhatWasDue)
 {
     QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
-    keeper.setDelay(50);
+    setDelay(50);
     writes.failing = true;
     keeper.noteChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keeper.isFailing(); }, 10000));
@@ -571,7 +601,7 @@ TEST_F(Keeper, DiscardRemovesTheDraftAndCancelsWhatWasDue)
     EXPECT_FALSE(keeper.isKeeping());
     const qsizetype tries = writes.written().size();
     keeper.noteChange();
-    idle(300);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(writes.written().size(), tries);
     EXPECT_EQ(failing.count(), 2);
@@ -579,7 +609,7 @@ TEST_F(Keeper, DiscardRemovesTheDraftAndCancelsWhatWasDue)
 
 TEST_F(Keeper, StopWritesWhatIsDueAndKeepsTheDraft)
 {
-    keeper.setDelay(60 * 60 * 1000);
+    setDelay(60 * 60 * 1000);
     text = QStringLiteral("typed before the end");
     keeper.noteChange();
     keeper.stop();
@@ -588,14 +618,14 @@ TEST_F(Keeper, StopWritesWhatIsDueAndKeepsTheDraft)
     text = QStringLiteral("after");
     keeper.noteChange();
     keeper.writeNow();
-    idle(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(writes.written().size(), 1);
 }
 
 
 TEST_F(Keeper, OutcomesOfAnEarlierEditDoNotCountForTheNextOne)
 {
-    keeper.setDelay(50);
+    setDelay(50);
     writes.failing = true;
     keeper.noteChange();
     keeper.writeNow();
@@ -603,7 +633,7 @@ TEST_F(Keeper, OutcomesOfAnEarlierEditDoNotCountForTheNextOne)
     // Saved and begun again before the failure's report is delivered.
     EXPECT_TRUE(keeper.discard());
     keeper.begin(path);
-    idle(300);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(keeper.isFailing());
     EXPECT_EQ(writes.written().size(), 1) << "the earlier edit's failure was tried again";
 }
@@ -613,7 +643,7 @@ TEST_F(Keeper, RecoveredDraftOfAGoneRecordMovesToTheNewRecordsDraft)
     const QString recovered = data() + QStringLiteral("old.draft");
     ASSERT_TRUE(journal::writeDraft(recovered, QStringLiteral("recovered")));
     text = QStringLiteral("recovered");
-    keeper.setDelay(60 * 60 * 1000);
+    setDelay(60 * 60 * 1000);
 
     // While the new draft cannot be written the old one stays.
     writes.failing = true;
@@ -631,9 +661,9 @@ TEST_F(Keeper, RecoveredDraftOfAGoneRecordMovesToTheNewRecordsDraft)
 TEST_F(Keeper, RecoveredDraftOfItsOwnRecordIsNotWrittenAgain)
 {
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("recovered")));
-    keeper.setDelay(50);
+    setDelay(50);
     keeper.beginFromDraft(path, path);
-    idle(300);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(writes.written().isEmpty());
     EXPECT_EQ(unit::readBytes(path), QByteArray("recovered"));
 }

@@ -20,10 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -510,13 +515,100 @@ private:
     mutable std::vector<QString> asked;
 };
 
+// Reads a text only once the test has let it through: the test knows where
+// the workers are, whatever else the machine is doing.
+class GatedTexts : public TextSource
+{
+public:
+    explicit GatedTexts(std::map<QString, QString> texts) : texts(std::move(texts)) {}
+
+    QByteArray bytes(const RecordFiles &files) const override
+    {
+        const QString path = files.textPath().toString();
+        const int record = QFileInfo(path).baseName().mid(1).toInt();
+        std::unique_lock<std::mutex> guard(lock);
+        asked.push_back({record, std::this_thread::get_id()});
+        ++inside;
+        changed.notify_all();
+        changed.wait(guard, [&] { return record < through; });
+        --inside;
+        changed.notify_all();
+        const auto it = texts.find(path);
+        return it == texts.end() ? QByteArray() : it->second.toUtf8();
+    }
+
+    // Every text of a record below this one is read; the others wait.
+    void letThrough(int record)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            through = record;
+        }
+        changed.notify_all();
+    }
+    void open() { letThrough(std::numeric_limits<int>::max()); }
+
+    size_t askedCount() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return asked.size();
+    }
+    // How many workers are reading a text or waiting to be let through.
+    int insideCount() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return inside;
+    }
+    // A worker asked for a text that does not follow the one it asked for
+    // before: it went on to another slice of the list, and so has reported
+    // the slice it finished, if a report was due.
+    bool someWorkerMovedOn() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        std::map<std::thread::id, int> last;
+        for (const Ask &ask : asked) {
+            const auto before = last.find(ask.worker);
+            if (before != last.end() && ask.record != before->second + 1)
+                return true;
+            last[ask.worker] = ask.record;
+        }
+        return false;
+    }
+    // Waits without running this thread's events, so that what the workers
+    // send stays queued; false when the condition did not come in time.
+    bool waitUntil(const std::function<bool()> &condition) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait_for(guard, std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    struct Ask
+    {
+        int record;
+        std::thread::id worker;
+    };
+
+    std::map<QString, QString> texts;
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    mutable std::vector<Ask> asked;
+    mutable int inside = 0;
+    int through = 0;
+};
+
 // Records "r<i>" whose texts say "кот" at every even i and "пёс" at every
 // third; no file is ever read.
 struct SlowJournal
 {
     explicit SlowJournal(int count)
     {
-        std::map<QString, QString> texts;
         for (int i = 0; i < count; ++i) {
             const RecordFiles files(QStringLiteral("/nowhere/"), "r" + QByteArray::number(i) + ".ini");
             listed.push_back({files, QStringLiteral("Запись %1").arg(i), QStringLiteral("?"), QStringLiteral("?")});
@@ -528,18 +620,28 @@ struct SlowJournal
                 text += QStringLiteral(" ПЁС");
             texts[files.textPath().toString()] = text;
         }
-        source = std::make_shared<SlowTexts>(std::move(texts), 2);
+        source = std::make_shared<SlowTexts>(texts, 2);
     }
 
     std::vector<store::ListedRecord> listed;
     std::vector<int> order;
+    std::map<QString, QString> texts; // by path
     std::shared_ptr<SlowTexts> source;
 };
+
+// Every search holds its text source while its workers run or anything it
+// sent waits in the queue: once only the engine and the test hold it, the
+// searches before are over. Runs this thread's events meanwhile.
+bool searchesOver(const std::shared_ptr<GatedTexts> &texts, long held = 2)
+{
+    return waitFor([&] { return texts.use_count() == held; });
+}
 
 TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
 {
     SlowJournal journal(600);
-    TextSearch engine(journal.source);
+    const auto texts = std::make_shared<GatedTexts>(journal.texts);
+    TextSearch engine(texts);
     std::vector<QList<int>> reports;
     bool finished = false;
     QObject context;
@@ -548,14 +650,20 @@ TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
 
     FieldMatch cats = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
     engine.start(SearchQuery(u"кот"), std::move(cats.candidates));
-    // The workers find cats meanwhile, and their report waits in the queue of
-    // this thread when the query changes.
-    QThread::msleep(200);
-    ASSERT_GT(journal.source->askedCount(), 20u);
-    ASSERT_LT(journal.source->askedCount(), 500u) << "the source is too fast to interrupt";
+    const auto started = std::chrono::steady_clock::now();
+    // The workers find cats among the first hundred texts once a report is
+    // due, and their report waits in the queue of this thread, which runs no
+    // events, while they wait at the hundredth when the query changes.
+    ASSERT_TRUE(texts->waitUntil([&] { return texts->askedCount() > 0; }));
+    ASSERT_TRUE(texts->waitUntil([&] { return std::chrono::steady_clock::now() - started > TextSearch::kReportInterval; }));
+    texts->letThrough(100);
+    ASSERT_TRUE(texts->waitUntil([&] { return texts->someWorkerMovedOn(); }));
+    ASSERT_LT(texts->askedCount(), 200u);
     FieldMatch dogs = FieldIndex(journal.listed).match(SearchQuery(u"пес"), journal.order);
     engine.start(SearchQuery(u"пес"), std::move(dogs.candidates));
+    texts->open();
     ASSERT_TRUE(waitFor([&] { return finished; }));
+    ASSERT_TRUE(searchesOver(texts));
     std::vector<int> found;
     for (const QList<int> &keys : reports)
         found.insert(found.end(), keys.begin(), keys.end());
@@ -569,7 +677,8 @@ TEST(SlowSearch, NewQueryWhileTextsAreReadReportsNothingStale)
 TEST(SlowSearch, CancelStopsTheWorkersAtOnce)
 {
     SlowJournal journal(2000);
-    TextSearch engine(journal.source);
+    const auto texts = std::make_shared<GatedTexts>(journal.texts);
+    TextSearch engine(texts);
     bool reported = false;
     QObject context;
     QObject::connect(&engine, &TextSearch::matched, &context, [&] { reported = true; });
@@ -578,15 +687,17 @@ TEST(SlowSearch, CancelStopsTheWorkersAtOnce)
 
     FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
     engine.start(SearchQuery(u"кот"), std::move(match.candidates));
-    ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 20; }));
+    texts->letThrough(100);
+    ASSERT_TRUE(waitFor([&] { return texts->askedCount() > 20 && texts->insideCount() > 0; }));
     engine.cancel();
     EXPECT_FALSE(engine.isRunning());
     reported = false;
-    const size_t atCancel = journal.source->askedCount();
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
+    const size_t atCancel = texts->askedCount();
+    // The workers waiting for a text get it, and stop there.
+    texts->open();
+    ASSERT_TRUE(searchesOver(texts));
     // Each worker may have been about to ask for one more text.
-    EXPECT_LE(journal.source->askedCount(), atCancel + 4);
+    EXPECT_LE(texts->askedCount(), atCancel + 4);
     EXPECT_FALSE(reported) << "a cancelled search reported";
 }
 
@@ -619,19 +730,34 @@ TEST(SlowSearch, TextsAreReadInListOrder)
         << "the first report reached the bottom half of the list";
 }
 
+// Lets the waiting workers through as it goes, so that they end while the
+// search waits for them.
+class OpeningSearch : public TextSearch
+{
+public:
+    explicit OpeningSearch(std::shared_ptr<GatedTexts> texts) : TextSearch(texts), texts(std::move(texts)) {}
+    ~OpeningSearch() override { texts->open(); }
+
+private:
+    std::shared_ptr<GatedTexts> texts;
+};
+
 TEST(SlowSearch, DestroyedWhileSearchingWaitsForItsWorkers)
 {
     SlowJournal journal(500);
+    auto texts = std::make_shared<GatedTexts>(journal.texts);
     {
-        TextSearch engine(journal.source);
+        OpeningSearch engine(texts);
         FieldMatch match = FieldIndex(journal.listed).match(SearchQuery(u"кот"), journal.order);
         engine.start(SearchQuery(u"кот"), std::move(match.candidates));
-        ASSERT_TRUE(waitFor([&] { return journal.source->askedCount() > 0; }));
+        ASSERT_TRUE(texts->waitUntil([&] { return texts->askedCount() > 0; }));
     }
-    const size_t after = journal.source->askedCount();
-    QThread::msleep(50);
-    EXPECT_EQ(journal.source->askedCount(), after);
+    // Gone with the search: no worker reads on, nothing it sent is left.
+    const size_t after = texts->askedCount();
+    EXPECT_EQ(texts->insideCount(), 0);
+    EXPECT_EQ(texts.use_count(), 1);
     QCoreApplication::processEvents(); // nothing queued for the gone engine may run
+    EXPECT_EQ(texts->askedCount(), after);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ void StatusPanelTest::windowTooNarrowGrows()
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     w.window.resize(100, 300);
-    QTest::qWait(20);
+    settleLayouts();
     QCOMPARE(textCut(w.count), QString());
     QCOMPARE(textCut(w.text), QString());
 

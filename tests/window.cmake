@@ -2,7 +2,7 @@
 # The C locale gives the program its fallback date form, yyyy-MM-dd with a
 # 24-hour time, which the tests' date texts are written in.
 
-add_library(window_support STATIC window_support.h window_support.cpp)
+add_library(window_support STATIC window_support.h window_support.cpp windowtest.h windowtest.cpp)
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 
@@ -49,6 +49,14 @@ add_test(NAME window_access.144dpi COMMAND window_access_test countIsWhole cutCe
 set_tests_properties(window_access.144dpi PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C;QT_FONT_DPI=144"
     TIMEOUT 180)
+
+# The access tests open journals of up to 100 000 records, built once and
+# removed as the test program ends: on a busy machine writing and removing
+# their files takes minutes.
+set_tests_properties(window_access window_access.144dpi PROPERTIES TIMEOUT 600)
+if(UNIX)
+    set_tests_properties(window_access.ru_RU PROPERTIES TIMEOUT 600)
+endif()
 
 # What a screen reader meets in the running program, read over AT-SPI on a
 # display and a bus of its own: every control that takes the focus has a

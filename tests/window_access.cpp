@@ -109,14 +109,12 @@ private:
 
 } // namespace
 
-class AccessTest : public QObject
+class AccessTest : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void countIsWhole_data();
     void countIsWhole();
@@ -129,8 +127,9 @@ private slots:
     void propertiesLinkByKeyboard();
 
 private:
+    void setUp() override;
+
     Journals journals;
-    std::unique_ptr<ModalWatcher> watcher;
     QList<QUrl> opened;
 };
 
@@ -142,18 +141,11 @@ void AccessTest::initTestCase()
     QApplication::setCursorFlashTime(0);
 }
 
-void AccessTest::init()
+void AccessTest::setUp()
 {
     opened.clear();
-    watcher = std::make_unique<ModalWatcher>();
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
-}
-
-void AccessTest::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    watcher.reset();
 }
 
 void AccessTest::countIsWhole_data()

@@ -54,35 +54,17 @@ std::unique_ptr<MainWindow> editFlight(const ProgramFolder &folder)
 
 } // namespace
 
-class TestWindowDrafts : public QObject
+class TestWindowDrafts : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void recovery_data();
     void recovery();
     void endOfEditRemovesDraft_data();
     void endOfEditRemovesDraft();
     void fullDiskNeverInterruptsTyping();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowDrafts::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowDrafts::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void TestWindowDrafts::recovery_data()
 {
@@ -127,9 +109,9 @@ void TestWindowDrafts::recovery()
     // The questions come as soon as the window is shown, before it is active.
     auto w = std::make_unique<MainWindow>(folder.basePath());
     w->show();
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
-    QTRY_COMPARE(w->isEditing(), editing);
+    QTRY_COMPARE_WITH_TIMEOUT(w->isEditing(), editing, kPatienceMs);
     QCOMPARE(watcher->summaries(), asked);
     for (const ModalBox &box : watcher->seen()) {
         QCOMPARE(box.caption, kCaption);
@@ -138,7 +120,7 @@ void TestWindowDrafts::recovery()
     }
     QCOMPARE(columnTexts(*w, 0), titles);
     // A taken draft of a gone record moves to the new record's draft.
-    QTRY_COMPARE(draftsIn(folder).size(), draftsAfter);
+    QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder).size(), draftsAfter, kPatienceMs);
     if (!editing)
         return;
 
@@ -151,7 +133,7 @@ void TestWindowDrafts::recovery()
     // F2 stores it, and the draft goes.
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
-    QTRY_COMPARE(draftsIn(folder), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder), QStringList(), kPatienceMs);
     QCOMPARE(w->editorText(), QStringLiteral("Сон\nи ещё"));
 }
 
@@ -179,7 +161,7 @@ void TestWindowDrafts::endOfEditRemovesDraft()
     typeText(QStringLiteral("потом"));
     // Esc hides the window, and the draft is written at once.
     pressKey(Qt::Key_Escape);
-    QTRY_COMPARE(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")});
+    QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")}, kPatienceMs);
     QCOMPARE(folder.readFile(QStringLiteral("Data/") + kStamp + QStringLiteral(".draft")).value_or("?"),
              QByteArray("Сон\r\nпотом"));
     w->showNormal();
@@ -194,8 +176,8 @@ void TestWindowDrafts::endOfEditRemovesDraft()
     for (int answer : answers)
         watcher->answer(QMessageBox::StandardButton(answer));
     pressKey(key);
-    QTRY_VERIFY(watcher->allAnswered());
-    QTRY_COMPARE(draftsIn(folder), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder), QStringList(), kPatienceMs);
     const QString textFile = QStringLiteral("Data/") + kStamp + QStringLiteral(".txt");
     if (key == Qt::Key_F8)
         QVERIFY(!QFile::exists(folder.path(textFile)));
@@ -221,7 +203,7 @@ void TestWindowDrafts::fullDiskNeverInterruptsTyping()
     typeText(QStringLiteral("длинный сон"));
     pressKey(Qt::Key_Escape);
     const bool noted =
-        QTest::qWaitFor([&] { return characterCountLabel(*w)->text() == QStringLiteral("Черновик не сохранён"); }, 10000);
+        QTest::qWaitFor([&] { return characterCountLabel(*w)->text() == QStringLiteral("Черновик не сохранён"); }, kPatienceMs);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(noted);
@@ -236,7 +218,7 @@ void TestWindowDrafts::fullDiskNeverInterruptsTyping()
     w->showNormal();
     QVERIFY(reactivate(*w));
     typeText(QStringLiteral("!"));
-    QTRY_VERIFY_WITH_TIMEOUT(characterCountLabel(*w)->text() != QStringLiteral("Черновик не сохранён"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(characterCountLabel(*w)->text() != QStringLiteral("Черновик не сохранён"), kPatienceMs);
     QCOMPARE(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")});
 }
 

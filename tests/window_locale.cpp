@@ -129,21 +129,16 @@ QByteArray settingsFileOf(const ProgramFolder &folder, const QString &stamp)
 
 } // namespace
 
-class TestWindowLocale : public QObject
+class TestWindowLocale : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void cLibraryFollowsTheLocale();
     void mixedJournalOpensInDateOrder();
     void newRecordWithATypedDate();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
 
 void TestWindowLocale::initTestCase()
@@ -152,18 +147,6 @@ void TestWindowLocale::initTestCase()
     qInfo("locale %s, date form %s, decimal separator %s", qPrintable(QLocale::system().name()),
           qPrintable(userSettings().shortDateFormat), qPrintable(QString(userSettings().decimalSeparator)));
     QVERIFY2(QLocale::system().name() != u"C", "run under a locale of its own, as window.cmake does");
-}
-
-void TestWindowLocale::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowLocale::cleanup()
-{
-    QCOMPARE(watcher->problems(), QString());
-    QCOMPARE(watcher->pendingAnswers(), 0);
-    watcher.reset();
 }
 
 void TestWindowLocale::cLibraryFollowsTheLocale()

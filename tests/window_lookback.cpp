@@ -48,7 +48,7 @@ ModalWatcher::Answer saveAs(const QString &path)
 
 } // namespace
 
-class TestWindowLookBack : public QObject
+class TestWindowLookBack : public WindowTest
 {
     Q_OBJECT
 
@@ -85,12 +85,11 @@ void TestWindowLookBack::exportFollowsTheListOrder()
     QCOMPARE(columnTexts(*w, 0), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета"), QStringLiteral("Гамма")}));
 
     const QString path = folder.path(QStringLiteral("journal.txt"));
-    ModalWatcher watcher;
-    watcher.answer(saveAs(path));
+    watcher->answer(saveAs(path));
     recordList(*w)->setFocus();
     pressKey(Qt::Key_E, Qt::ControlModifier);
-    QTRY_VERIFY(watcher.allAnswered());
-    QVERIFY2(watcher.problems().isEmpty(), qPrintable(watcher.problems()));
+    QTRY_VERIFY(watcher->allAnswered());
+    QVERIFY2(watcher->problems().isEmpty(), qPrintable(watcher->problems()));
     const std::optional<QByteArray> bytes = folder.readFile(QStringLiteral("journal.txt"));
     QVERIFY(bytes);
     const QByteArray alpha = QStringLiteral("Альфа").toUtf8(), beta = QStringLiteral("Бета").toUtf8(),
@@ -106,9 +105,8 @@ void TestWindowLookBack::statisticsOfTheListedRows()
     writeJournal(folder);
     auto w = openWindow(folder);
     QVERIFY(w);
-    ModalWatcher watcher;
     QString total;
-    watcher.answer([&total](QWidget *modal) {
+    watcher->answer([&total](QWidget *modal) {
         QCOMPARE(modal->objectName(), QStringLiteral("statisticsDialog"));
         auto *label = modal->findChild<QLabel *>(QStringLiteral("totalValue"));
         if (label)
@@ -117,8 +115,8 @@ void TestWindowLookBack::statisticsOfTheListedRows()
     });
     recordList(*w)->setFocus();
     pressKey(Qt::Key_F9);
-    QTRY_VERIFY(watcher.allAnswered());
-    QVERIFY2(watcher.problems().isEmpty(), qPrintable(watcher.problems()));
+    QTRY_VERIFY(watcher->allAnswered());
+    QVERIFY2(watcher->problems().isEmpty(), qPrintable(watcher->problems()));
     QCOMPARE(total, QStringLiteral("3"));
 }
 
@@ -130,15 +128,14 @@ void TestWindowLookBack::printPreviewsTheCurrentRecord()
     QVERIFY(w);
     clickRow(*w, 1);
     const QString title = currentTitle(*w);
-    ModalWatcher watcher;
     QString caption;
-    watcher.answer([&caption](QWidget *modal) {
+    watcher->answer([&caption](QWidget *modal) {
         caption = modal->objectName();
         static_cast<QDialog *>(modal)->reject();
     });
     pressKey(Qt::Key_P, Qt::ControlModifier);
-    QTRY_VERIFY(watcher.allAnswered());
-    QVERIFY2(watcher.problems().isEmpty(), qPrintable(watcher.problems()));
+    QTRY_VERIFY(watcher->allAnswered());
+    QVERIFY2(watcher->problems().isEmpty(), qPrintable(watcher->problems()));
     QCOMPARE(caption, QStringLiteral("printPreview"));
     QCOMPARE(currentTitle(*w), title);
 }
@@ -154,16 +151,15 @@ void TestWindowLookBack::unreadableTextIsNotPrinted()
     auto w = openWindow(folder);
     QVERIFY(w);
     clickRow(*w, 0);
-    ModalWatcher watcher;
     QString shown;
-    watcher.answer([&shown](QWidget *modal) {
+    watcher->answer([&shown](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         shown = box->text();
         box->accept();
     });
     pressKey(Qt::Key_P, Qt::ControlModifier);
-    QTRY_VERIFY(watcher.allAnswered());
+    QTRY_VERIFY(watcher->allAnswered());
     QVERIFY2(shown.startsWith(QStringLiteral("Cannot open file ")), qPrintable(shown));
 }
 

@@ -113,14 +113,11 @@ QString checkedItems(const MainWindow &w)
 
 } // namespace
 
-class TestWindowOrders : public QObject
+class TestWindowOrders : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void startsNewestFirst();
     void chooseOrder_data();
     void chooseOrder();
@@ -132,22 +129,7 @@ private slots:
     void unreadableDate_data();
     void unreadableDate();
     void unreadableDateAlone();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowOrders::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowOrders::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void TestWindowOrders::startsNewestFirst()
 {

@@ -91,14 +91,11 @@ private:
 
 } // namespace
 
-class TestWindowSearch : public QObject
+class TestWindowSearch : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void queries_data();
     void queries();
     void lineComesAndGoes();
@@ -112,30 +109,29 @@ private slots:
     void newQueryWhileTextsAreRead();
 
 private:
+    void setUp() override;
+    void tearDown() override;
+
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<ModalWatcher> watcher;
 };
 
-void TestWindowSearch::init()
+void TestWindowSearch::setUp()
 {
     folder = std::make_unique<ProgramFolder>();
     QVERIFY(folder->isValid());
     writeJournal(*folder);
-    watcher = std::make_unique<ModalWatcher>();
     window = openWindow(*folder);
     QVERIFY(window);
     QCOMPARE(columnTexts(*window, 0), kAllByDate);
 }
 
-void TestWindowSearch::cleanup()
+void TestWindowSearch::tearDown()
 {
     window.reset();
-    // No box at all: a missing or unreadable text counts as empty.
-    QVERIFY2(watcher->problems().isEmpty(), qPrintable(watcher->problems()));
-    QVERIFY2(watcher->seen().isEmpty(), qPrintable(watcher->summaries().join(u'\n')));
-    watcher.reset();
     folder.reset();
+    // No box at all: a missing or unreadable text counts as empty.
+    QVERIFY2(watcher->seen().isEmpty(), qPrintable(watcher->summaries().join(u'\n')));
 }
 
 void TestWindowSearch::queries_data()
@@ -406,6 +402,9 @@ void TestWindowSearch::newQueryWhileTextsAreRead()
 {
     auto texts = std::make_shared<GatedTextSource>();
     partNamed<RecordSearch>(*window, "recordSearch")->useTextSource(texts);
+    // The window and this test; every search holds the source as well while
+    // its workers run or anything it sent waits to be delivered.
+    const long held = texts.use_count();
     const QAbstractItemModel *model = recordList(*window)->model();
     QStringList everShown;
     const auto note = [&] { everShown << columnTexts(*window, 0); };
@@ -424,8 +423,9 @@ void TestWindowSearch::newQueryWhileTextsAreRead()
     QCOMPARE(columnTexts(*window, 0), QStringList());
     QCOMPARE(characterCountLabel(*window)->text(), QStringLiteral("Поиск… 0 %"));
     texts->open = true;
-    QTRY_VERIFY(!searching(*window));
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(*window), kPatienceMs);
+    // Both searches are over, and whatever the first one sent has come.
+    QTRY_COMPARE_WITH_TIMEOUT(texts.use_count(), held, kPatienceMs);
     QCOMPARE(columnTexts(*window, 0), QStringList(QStringLiteral("Море и лестница")));
     QVERIFY2(!everShown.contains(QStringLiteral("Полёт")), qPrintable(everShown.join(u',')));
     QCOMPARE(recordCountLabel(*window)->text(), QStringLiteral("Найдено: 1 из 5"));

@@ -71,6 +71,15 @@ void removeRecord(const ProgramFolder &folder, const QString &stamp)
     QFile::remove(folder.dataPath() + stamp + QStringLiteral(".txt"));
 }
 
+// The window's watch on its data folder.
+JournalWatcher &folderWatch(const MainWindow &window)
+{
+    auto *watch = window.findChild<JournalWatcher *>();
+    if (!watch)
+        qFatal("the window has no watch on its folder");
+    return *watch;
+}
+
 bool hasDrafts(const ProgramFolder &folder)
 {
     for (const QString &name : folder.dataFiles()) {
@@ -107,14 +116,11 @@ std::unique_ptr<MainWindow> editWhileOtherActs(ProgramFolder &folder, Other othe
 Q_DECLARE_METATYPE(Other)
 Q_DECLARE_METATYPE(Files)
 
-class TestWindowSharing : public QObject
+class TestWindowSharing : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void saveAfterOther_data();
     void saveAfterOther();
     void propertiesAfterOther_data();
@@ -127,22 +133,7 @@ private slots:
     void textSaveKeepsOthersFields();
     void searchWaitsForTheList();
     void ownWritesAreNotFollowed();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
-
-void TestWindowSharing::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowSharing::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void TestWindowSharing::saveAfterOther_data()
 {
@@ -183,7 +174,7 @@ void TestWindowSharing::saveAfterOther()
     QVERIFY(w);
     watcher->answer(QMessageBox::StandardButton(answer));
     pressKey(Qt::Key_F2);
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
 
     QCOMPARE(watcher->summaries(), QStringList{asked});
@@ -197,15 +188,15 @@ void TestWindowSharing::saveAfterOther()
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт")});
     if (editing) {
         // The edit goes on, its draft kept for a crash.
-        QTRY_VERIFY(hasDrafts(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(hasDrafts(folder), kPatienceMs);
         return;
     }
     // A save through the question ends the edit as any save does.
-    QTRY_VERIFY(!hasDrafts(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(!hasDrafts(folder), kPatienceMs);
     QCOMPARE(currentTitle(*w), QStringLiteral("Полёт"));
     QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 1"));
     // The list holds nothing of the deleted record once it looked again.
-    QTest::qWait(500);
+    folderWatch(*w).look();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт")});
 }
 
@@ -263,7 +254,7 @@ void TestWindowSharing::propertiesAfterOther()
     for (int answer : answers)
         watcher->answer(QMessageBox::StandardButton(answer));
     pressKey(Qt::Key_F4);
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
 
     QVERIFY(opened);
@@ -275,7 +266,7 @@ void TestWindowSharing::propertiesAfterOther()
         QCOMPARE(watcher->seen().at(1).defaultButton, QMessageBox::No);
     }
     QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}), files);
-    QTRY_COMPARE(columnTexts(*w, 0), titles);
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), titles, kPatienceMs);
     QCOMPARE(currentTitle(*w), titles.value(0));
 }
 
@@ -336,8 +327,8 @@ void TestWindowSharing::listFollows()
     else if (step == u"remove B")
         removeRecord(folder, QStringLiteral("46002"));
 
-    QTRY_COMPARE(columnTexts(*w, 0), titles);
-    QTRY_COMPARE(w->editorText(), shownText);
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), titles, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w->editorText(), shownText, kPatienceMs);
     QCOMPARE(currentTitle(*w), focused);
     QCOMPARE(selectedTitles(*w), QStringList{focused});
     QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: %1").arg(titles.size()));
@@ -370,15 +361,15 @@ void TestWindowSharing::closeAfterOther()
     watcher->answer(QMessageBox::Yes);
     watcher->answer(QMessageBox::No);
     QVERIFY(!w->close());
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
 
     QCOMPARE(watcher->summaries(), QStringList({QStringLiteral("QMessageBox: Сохранить перед выходом?"), asked}));
     QVERIFY(w->isVisible());
     QVERIFY(w->isEditing());
     QCOMPARE(w->editorText(), QStringLiteral("Сон\nу моря"));
     QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}), files);
-    // The draft of the words kept is written by a thread of its own.
-    QTRY_VERIFY(hasDrafts(folder));
+    // The draft is written on the writer's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(hasDrafts(folder), kPatienceMs);
 }
 
 void TestWindowSharing::editWaitsForTheList()
@@ -390,12 +381,13 @@ void TestWindowSharing::editWaitsForTheList()
     pressKey(Qt::Key_F2);
     QVERIFY(w->isEditing());
     folder.writeRecord(QStringLiteral("46009"), record(QStringLiteral("Чужой сон")), QByteArray("чужой"));
-    QTest::qWait(700);
+    // The watch's look during the edit leaves the list as the edit found it.
+    folderWatch(*w).look();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт")});
 
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
-    QTRY_COMPARE(columnTexts(*w, 0), QStringList({"Полёт", "Чужой сон"}));
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), QStringList({"Полёт", "Чужой сон"}), kPatienceMs);
     QCOMPARE(currentTitle(*w), QStringLiteral("Полёт"));
     QCOMPARE(w->editorText(), QStringLiteral("Сон\n"));
 }
@@ -415,7 +407,7 @@ void TestWindowSharing::textSaveKeepsOthersFields()
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
 
-    QTRY_COMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт над морем")});
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт над морем")}, kPatienceMs);
     QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}),
              (Files{{kSettingsName, record(QStringLiteral("Полёт над морем"))}, {kTextName, "!Сон\r\n"}}));
 }
@@ -432,15 +424,16 @@ void TestWindowSharing::searchWaitsForTheList()
     QVERIFY(w);
     pressKey(Qt::Key_F, Qt::ControlModifier);
     typeText(QStringLiteral("сад"));
-    QTRY_COMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")});
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")}, kPatienceMs);
     folder.writeRecord(QStringLiteral("46003"), record(QStringLiteral("Садовник"), QStringLiteral("2026-12-03 08:00:00")),
                        QByteArray("грядки"));
     replace(folder, QStringLiteral("46001.ini"), record(QStringLiteral("Полёт над садом")));
-    QTest::qWait(700);
+    // The watch's look during the search leaves the found rows alone.
+    folderWatch(*w).look();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")});
 
     partNamed<QLineEdit>(*w, "searchLine")->clear();
-    QTRY_COMPARE(columnTexts(*w, 0), QStringList({"Садовник", "Сад", "Полёт над садом"}));
+    QTRY_COMPARE_WITH_TIMEOUT(columnTexts(*w, 0), QStringList({"Садовник", "Сад", "Полёт над садом"}), kPatienceMs);
     QCOMPARE(currentTitle(*w), QStringLiteral("Сад"));
 }
 
@@ -450,38 +443,38 @@ void TestWindowSharing::ownWritesAreNotFollowed()
     folder.writeRecord(kStamp, record(QStringLiteral("Полёт")), kSavedText);
     auto w = openWindow(folder);
     QVERIFY(w);
-    auto *journalWatcher = w->findChild<JournalWatcher *>();
-    QVERIFY(journalWatcher);
-    QSignalSpy followed(journalWatcher, &JournalWatcher::recordsChanged);
+    JournalWatcher &watch = folderWatch(*w);
+    QSignalSpy followed(&watch, &JournalWatcher::recordsChanged);
 
-    // Add (with its dialog) and save, change the properties, delete.
+    // Add (with its dialog) and save, change the properties, delete; the
+    // watch looks after each.
     watcher->answer([](QWidget *) {
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("Своя запись"));
         pressKey(Qt::Key_Return);
     });
     pressKey(Qt::Key_F1);
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
     QVERIFY(w->isEditing());
     typeText(QStringLiteral("свой текст"));
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
-    QTest::qWait(400);
+    watch.look();
     watcher->answer([](QWidget *) {
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("Своя запись, другое название"));
         pressKey(Qt::Key_Return);
     });
     pressKey(Qt::Key_F4);
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
-    QTest::qWait(400);
+    watch.look();
     watcher->answer(QMessageBox::Yes);
     pressKey(Qt::Key_F8);
-    QTRY_VERIFY(watcher->allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
-    QTest::qWait(700);
+    watch.look();
 
     QCOMPARE(followed.count(), 0);
     QCOMPARE(watcher->summaries().size(), 3); // no question of its own writes

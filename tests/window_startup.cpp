@@ -58,14 +58,12 @@ void writeTwoRecords(const ProgramFolder &folder)
 
 } // namespace
 
-class TestWindowStartup : public QObject
+class TestWindowStartup : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void emptyJournal_data();
     void emptyJournal();
@@ -87,27 +85,12 @@ private slots:
     void escMinimises();
     void f10Closes_data();
     void f10Closes();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
 
 void TestWindowStartup::initTestCase()
 {
     QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
              "run with LANG=C LC_ALL=C, as the test's CMake settings do");
-}
-
-void TestWindowStartup::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowStartup::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestWindowStartup::emptyJournal_data()

@@ -2,6 +2,7 @@
 
 #include "modalwatcher.h"
 #include "windowparts.h"
+#include "windowtest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,8 +20,15 @@ class QAction;
 // What the window tests share: a program folder of their own, the main window
 // shown on it, and clicks and looks at it as a user makes them. The parts of
 // the window are found by name (windowparts.h); the modal boxes it opens are
-// answered by a ModalWatcher (modalwatcher.h).
+// answered by a ModalWatcher (modalwatcher.h), which each test class gets
+// from its base, WindowTest (windowtest.h).
 namespace windowtest {
+
+// How long a test waits for what the program does on its own time (the
+// watch on the folder, a draft, a search on worker threads) before it fails:
+// far longer than any of it takes on a busy machine, and well inside the
+// test's time limit. A test that passes never waits this long.
+constexpr int kPatienceMs = 30000;
 
 // A temporary program folder with a data folder and an awareness list,
 // removed with everything in it when the object goes.

@@ -24,39 +24,22 @@ QString charsPanel(int count)
 
 } // namespace
 
-class TestWindowText : public QObject
+class TestWindowText : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void shownText_data();
     void shownText();
     void arrowKeysWalkTheList();
-
-private:
-    std::unique_ptr<ModalWatcher> watcher;
 };
 
 void TestWindowText::initTestCase()
 {
     QVERIFY2(DateSettings::fromSystem().shortDateFormat == u"yyyy-MM-dd",
              "run with LANG=C LC_ALL=C, as the test's CMake settings do");
-}
-
-void TestWindowText::init()
-{
-    watcher = std::make_unique<ModalWatcher>();
-}
-
-void TestWindowText::cleanup()
-{
-    const QString problems = watcher->problems();
-    watcher.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestWindowText::shownText_data()

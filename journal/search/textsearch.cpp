@@ -17,10 +17,6 @@ namespace {
 // top, enough that the workers seldom meet at the shared counter.
 constexpr size_t kSlice = 16;
 
-// The GUI thread hears from the workers at most this often; each report
-// costs it a pass over the list.
-constexpr std::chrono::milliseconds kReportInterval(50);
-
 } // namespace
 
 struct TextSearch::Job

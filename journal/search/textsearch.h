@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
         std::vector<int> records;
         std::vector<quint64> missing; // blocks per record
     };
+
+    // The GUI thread hears from the workers at most this often; each report
+    // costs it a pass over the list.
+    static constexpr std::chrono::milliseconds kReportInterval{50};
 
     explicit TextSearch(std::shared_ptr<const TextSource> source, QObject *parent = nullptr);
     // Cancels the running search and waits for its workers to finish the

@@ -64,13 +64,17 @@ public:
 
     // Looks at the folder now, held or not, and reports what changed.
     JournalChanges lookNow();
+    // The look the watch takes once the folder settles: none while held,
+    // another later while busy, and otherwise lookNow() with what changed
+    // sent out as recordsChanged(). Public so that a test can take it at a
+    // moment it knows, rather than wait for the watch.
+    void look();
 
 signals:
     void recordsChanged(const JournalChanges &changes);
 
 private:
     void somethingMoved();
-    void look();
 
     QString folder;
     QFileSystemWatcher *watcher = nullptr;
