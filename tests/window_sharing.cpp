@@ -377,7 +377,8 @@ void TestWindowSharing::closeAfterOther()
     QVERIFY(w->isEditing());
     QCOMPARE(w->editorText(), QStringLiteral("Сон\nу моря"));
     QCOMPARE(recordFiles(folder, {kSettingsName, kTextName}), files);
-    QVERIFY(hasDrafts(folder));
+    // The draft writer works on a thread of its own.
+    QTRY_VERIFY(hasDrafts(folder));
 }
 
 void TestWindowSharing::editWaitsForTheList()
