@@ -367,8 +367,16 @@ void MainWindow::reloadList()
 
 void MainWindow::showCurrentText()
 {
-    if (hasCurrent())
-        showText(follower->shownText(model->at(currentRow()).files));
+    if (!hasCurrent())
+        return;
+    const RecordFiles files = model->at(currentRow()).files;
+    const QString text = follower->shownText(files);
+    showText(text);
+    // An unreadable text would look like an empty one.
+    if (text.isEmpty()) {
+        if (const QString why = journal.whyTextUnreadable(files); !why.isEmpty())
+            characterCountLabel->setText(why);
+    }
 }
 
 void MainWindow::showText(const QString &text)

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The few file operations the journal needs, done so that nothing in the data
 // folder can block the program or lose what is stored. Two variants: the
@@ -82,7 +85,10 @@ void throwIfFailed(WriteResult result, const FilePath &path);
 // bytes go to the temporary file as they come, and commit() puts the whole
 // file in place, with every guarantee of writeFileAtomically(). Until then
 // the old file stays as it was; a writer destroyed or discarded without a
-// commit, or whose commit fails, leaves no temporary file.
+// commit, or whose commit fails, leaves no temporary file. Where the file
+// system has files without a name (Linux), the temporary file gets one only
+// for the moment before the rename, so that a process killed while writing
+// leaves nothing behind.
 class AtomicWriter
 {
 public:
@@ -110,9 +116,10 @@ private:
 enum class CreateResult { Created, Taken, Failed };
 
 // Gives the bytes, 0600, a name nothing has yet: the complete file appears
-// under that name or nothing does (where the file system has no hard links,
-// an empty file holds the name for the moment before the bytes replace it).
-// Taken when anything, even a dangling link, has the name already.
+// under that name or nothing does. Only where the file system has neither
+// hard links nor a rename that refuses to replace does an empty file hold
+// the name for the moment before the bytes replace it. Taken when anything,
+// even a dangling link, has the name already.
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes);
 
 // One level, not its parents, 0700 whatever the umask; an existing folder
@@ -127,6 +134,11 @@ bool nameTaken(const FilePath &path);
 // name (cut when very long) + ".tmp". A process killed during a write
 // leaves one behind.
 
+// How old a temporary file must be before a clean-up takes it for a
+// leftover: far longer than any write takes, even of a second copy of the
+// program on a slow network folder.
+inline constexpr qint64 kLeftoverAgeSeconds = 60 * 60;
+
 // Removes the writer's temporary files in folder that were last written
 // more than maxAgeSeconds ago; younger ones may belong to a write that is
 // still running.
@@ -134,6 +146,14 @@ void removeStaleTemporaryFiles(const FilePath &folder, qint64 maxAgeSeconds);
 
 // Removes the writer's temporary files of the file at path, whatever their age.
 void removeTemporaryFilesOf(const FilePath &path);
+
+// The names in folder that end in suffix, as their bytes, in the order the
+// folder lists them.
+std::vector<QByteArray> namesEndingWith(const FilePath &folder, QByteArrayView suffix);
+
+// When the regular file at path was last written; nothing for a link (never
+// followed), a folder, a FIFO or a name nothing has.
+std::optional<QDateTime> regularFileWritten(const FilePath &path);
 
 enum class RemoveResult { Removed, Missing, Failed };
 RemoveResult removeFile(const FilePath &path);

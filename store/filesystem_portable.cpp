@@ -237,6 +237,27 @@ void removeTemporaryFilesOf(const FilePath &path)
     removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const QFileInfo &) { return of == target; });
 }
 
+std::vector<QByteArray> namesEndingWith(const FilePath &folder, QByteArrayView suffix)
+{
+    std::vector<QByteArray> names;
+    QDirIterator it(folder.toString(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        QByteArray name = it.fileName().toUtf8();
+        if (name.endsWith(suffix))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::optional<QDateTime> regularFileWritten(const FilePath &path)
+{
+    const QFileInfo info(path.toString());
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    return info.lastModified();
+}
+
 RemoveResult removeFile(const FilePath &path)
 {
     if (!nameTaken(path))

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -102,6 +103,51 @@ int openTemporary(const FilePath &path, mode_t mode, gid_t group, QByteArray &te
         (void)::fchown(opened, uid_t(-1), group);
     (void)::fchmod(opened, mode);
     return opened;
+}
+
+// Opens a file in folder that has no name at all, readable so that its bytes
+// can be copied should it never get one; -1 where the file system has no
+// such files (EOPNOTSUPP, or EISDIR and EINVAL from kernels that do not know
+// the flag), and the caller then makes a named one. A process killed while
+// the file is being written leaves nothing behind.
+int openAnonymous(const FilePath &folder, mode_t mode, gid_t group)
+{
+#ifdef O_TMPFILE
+    const int opened = ::open(folder.native().constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (opened < 0)
+        return -1;
+    if (group != ::getegid())
+        (void)::fchown(opened, uid_t(-1), group);
+    (void)::fchmod(opened, mode);
+    return opened;
+#else
+    (void)folder;
+    (void)mode;
+    (void)group;
+    return -1;
+#endif
+}
+
+// Gives the anonymous file fd the name path; never replaces anything
+// (EEXIST). Through /proc first, which needs no privilege, then by the
+// descriptor itself, which does.
+bool nameAnonymous(int fd, const QByteArray &path)
+{
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int first = errno;
+    if (first == EEXIST)
+        return false;
+#ifdef AT_EMPTY_PATH
+    if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+#endif
+    errno = first;
+    return false;
 }
 
 // A short write (a full disk or a file size limit: EFBIG, ENOSPC, EDQUOT)
@@ -229,21 +275,81 @@ ReadResult readRegularFile(const FilePath &path, qint64 maxBytes)
 struct AtomicWriter::Temporary
 {
     FilePath target;
-    // Set once the file exists, cleared once it has the target's name.
+    // Set once the file has a name, cleared once that name is the target's.
     QByteArray path;
     int fd = -1;
+    // The file has no name until commit() gives it one.
+    bool anonymous = false;
     bool failed = false;
     // Bytes written, and how many of them the disk has been asked for.
     qint64 written = 0;
     qint64 sent = 0;
 };
 
+namespace {
+
+// Copies the anonymous file's bytes to a new named temporary file beside
+// target, for a file system that makes anonymous files but will not link
+// them; the name of the copy is set in path.
+bool copyToNamed(int anonymous, const FilePath &target, QByteArray &path)
+{
+    struct stat st {};
+    if (::fstat(anonymous, &st) != 0)
+        return false;
+    Descriptor copy(openTemporary(target, st.st_mode & 0777, st.st_gid, path));
+    if (!copy.isOpen())
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        const ssize_t n = ::pread(anonymous, buffer.data(), size_t(buffer.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(copy.get(), QByteArrayView(buffer.constData(), n));
+        at += n;
+    }
+    ok = ok && ::fsync(copy.get()) == 0;
+    ok = copy.close() && ok;
+    if (!ok)
+        ::unlink(std::exchange(path, {}).constData());
+    return ok;
+}
+
+// Names the anonymous file under a temporary name beside target, at the
+// last moment: a link cannot replace the old file, and a rename can only
+// move a name. A kill between the link and the rename leaves a named
+// temporary file, which the clean-up of leftovers removes.
+bool nameForRename(int anonymous, const FilePath &target, QByteArray &path)
+{
+    const QByteArray folder = target.folder().native() + '/';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = folder + temporaryname::make(target.fileName());
+        if (nameAnonymous(anonymous, name)) {
+            path = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return copyToNamed(anonymous, target, path);
+}
+
+} // namespace
+
 AtomicWriter::AtomicWriter(const FilePath &path) : temporary(std::make_unique<Temporary>())
 {
     temporary->target = path;
     mode_t mode = 0;
     gid_t group = 0;
-    if (rightsOfReplacement(path.native(), mode, group))
+    if (!rightsOfReplacement(path.native(), mode, group))
+        return;
+    temporary->fd = openAnonymous(path.folder(), mode, group);
+    temporary->anonymous = temporary->fd >= 0;
+    if (!temporary->anonymous)
         temporary->fd = openTemporary(path, mode, group, temporary->path);
 }
 
@@ -281,19 +387,22 @@ bool AtomicWriter::write(QByteArrayView bytes)
 
 WriteResult AtomicWriter::commit()
 {
-    if (temporary->fd < 0)
+    Temporary &t = *temporary;
+    if (t.fd < 0)
         return WriteResult::CannotCreate;
-    bool ok = !temporary->failed && ::fsync(temporary->fd) == 0;
-    const int closing = std::exchange(temporary->fd, -1);
+    bool ok = !t.failed && ::fsync(t.fd) == 0;
+    if (ok && t.anonymous)
+        ok = nameForRename(t.fd, t.target, t.path);
+    const int closing = std::exchange(t.fd, -1);
     // Network file systems may report a failed write only when the file
     // closes.
     ok = ::close(closing) == 0 && ok;
-    if (!ok || ::rename(temporary->path.constData(), temporary->target.native().constData()) != 0) {
+    if (!ok || ::rename(t.path.constData(), t.target.native().constData()) != 0) {
         discard();
         return WriteResult::WriteFailed;
     }
-    temporary->path.clear();
-    syncFolder(temporary->target.folder());
+    t.path.clear();
+    syncFolder(t.target.folder());
     return WriteResult::Ok;
 }
 
@@ -305,13 +414,70 @@ void AtomicWriter::discard()
         ::unlink(std::exchange(temporary->path, {}).constData());
 }
 
+namespace {
+
+bool noHardLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// The complete file at from takes the name to, which is never replaced, on
+// a file system without hard links. from is gone afterwards unless the
+// answer is Failed.
+CreateResult renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return CreateResult::Created;
+    if (errno == EEXIST) {
+        ::unlink(from.constData());
+        return CreateResult::Taken;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return CreateResult::Failed;
+#endif
+    // Neither links nor a rename that refuses to replace (FAT, some FUSE and
+    // network file systems): an empty file claims the name, then the bytes
+    // replace it. A kill in between leaves an empty settings file with no
+    // text beside it, which the listing does not take for a record.
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno != EEXIST)
+            return CreateResult::Failed;
+        ::unlink(from.constData());
+        return CreateResult::Taken;
+    }
+    ::close(fd);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return CreateResult::Created;
+    ::unlink(to.constData());
+    return CreateResult::Failed;
+}
+
+} // namespace
+
 CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
 {
+    const QByteArray &to = path.native();
+    // A file without a name until it is complete: the link gives it the
+    // name or finds the name taken, and a kill before that leaves nothing.
+    {
+        Descriptor fd(openAnonymous(path.folder(), S_IRUSR | S_IWUSR, ::getegid()));
+        if (fd.isOpen() && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0) {
+            if (nameAnonymous(fd.get(), to)) {
+                syncFolder(path.folder());
+                return CreateResult::Created;
+            }
+            if (errno == EEXIST)
+                return CreateResult::Taken;
+            // Not linkable here: the named way below.
+        }
+    }
+
     const Temporary temporary = writeTemporary(path, bytes, S_IRUSR | S_IWUSR, ::getegid());
     if (temporary.result != WriteResult::Ok)
         return CreateResult::Failed;
     const QByteArray &from = temporary.path;
-    const QByteArray &to = path.native();
 
     // A hard link never replaces anything: the whole file takes the name, or
     // the name was taken.
@@ -320,20 +486,12 @@ CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
         result = CreateResult::Created;
     } else if (errno == EEXIST) {
         result = CreateResult::Taken;
-    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
-        // A file system without hard links (FAT, some FUSE and network file
-        // systems): an empty file claims the name, then the bytes replace it.
-        const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0) {
-            result = errno == EEXIST ? CreateResult::Taken : CreateResult::Failed;
-        } else {
-            ::close(fd);
-            if (::rename(from.constData(), to.constData()) == 0) {
-                syncFolder(path.folder());
-                return CreateResult::Created;
-            }
-            ::unlink(to.constData());
-        }
+    } else if (noHardLinks(errno)) {
+        result = renameWithoutReplacing(from, to);
+        if (result == CreateResult::Created)
+            syncFolder(path.folder());
+        if (result != CreateResult::Failed)
+            return result;
     }
     ::unlink(from.constData());
     if (result == CreateResult::Created)
@@ -367,6 +525,28 @@ void removeTemporaryFilesOf(const FilePath &path)
 {
     const QByteArray target = temporaryname::targetPart(path.fileName());
     removeTemporaryFiles(path.folder(), [&](QByteArrayView of, const struct stat &) { return of == target; });
+}
+
+std::vector<QByteArray> namesEndingWith(const FilePath &folder, QByteArrayView suffix)
+{
+    std::vector<QByteArray> names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.native().constData()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name.endsWith(suffix) && name != "." && name != "..")
+            names.push_back(name.toByteArray());
+    }
+    return names;
+}
+
+std::optional<QDateTime> regularFileWritten(const FilePath &path)
+{
+    struct stat st {};
+    if (::lstat(path.native().constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
 }
 
 RemoveResult removeFile(const FilePath &path)

@@ -20,10 +20,9 @@ qsizetype characterCount(const QString &text)
 
 QString textFromBytes(QByteArrayView bytes)
 {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes = bytes.first(nul);
     QString text = encoding::decode(bytes);
+    if (bytes.contains('\0'))
+        text.replace(QChar(0), kNulMark);
     const qsizetype firstCr = text.indexOf(u'\r');
     if (firstCr < 0)
         return text;
@@ -44,7 +43,7 @@ QString textFromBytes(QByteArrayView bytes)
     return text;
 }
 
-QByteArray bytesFromText(const QString &text)
+QByteArray bytesFromText(const QString &text, NulMarks marks)
 {
     QString crlf;
     crlf.reserve(text.size() + text.size() / 16);
@@ -54,6 +53,8 @@ QByteArray bytesFromText(const QString &text)
             crlf += QLatin1String("\r\n");
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
+        } else if (c == kNulMark && marks == NulMarks::AreNuls) {
+            crlf += QChar(0);
         } else {
             crlf += c;
         }
@@ -70,17 +71,17 @@ TextRead readText(const fs::FilePath &textPath)
     const fs::ReadResult file = fs::readRegularFile(textPath, kMaxTextBytes);
     switch (file.status) {
     case fs::ReadStatus::Ok:
-        return {TextStatus::Ok, textFromBytes(file.bytes)};
+        return {TextStatus::Ok, textFromBytes(file.bytes), file.status};
     case fs::ReadStatus::Missing:
-        return {TextStatus::Missing, {}};
+        return {TextStatus::Missing, {}, file.status};
     default:
-        return {TextStatus::Unreadable, {}};
+        return {TextStatus::Unreadable, {}, file.status};
     }
 }
 
-void writeText(const fs::FilePath &textPath, const QString &text)
+void writeText(const fs::FilePath &textPath, const QString &text, NulMarks marks)
 {
-    const QByteArray bytes = bytesFromText(text);
+    const QByteArray bytes = bytesFromText(text, marks);
     if (bytes.size() > kMaxTextBytes)
         throw AppError(kTextTooLarge);
     switch (fs::writeFileAtomically(textPath, bytes)) {

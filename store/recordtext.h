@@ -22,10 +22,17 @@ struct TextRead
 {
     TextStatus status = TextStatus::Unreadable;
     QString text; // line breaks as '\n'
+    // Why an unreadable text was not read.
+    fs::ReadStatus reason = fs::ReadStatus::Failed;
 };
 
+// A NUL byte of a text file shows as this mark, so that nothing after it is
+// lost: the text goes on past it, and an edit can give it back.
+inline constexpr QChar kNulMark(u'\u2400');
+
+
 // The record's text: every CR LF, lone CR and lone LF is one line break, and
-// the text ends at the first NUL byte.
+// every NUL byte is kNulMark.
 TextRead readText(const fs::FilePath &textPath);
 
 // The text's length as its file holds it: each line break is two
@@ -35,12 +42,17 @@ qsizetype characterCount(const QString &text);
 // Converts bytes as readText() does.
 QString textFromBytes(QByteArrayView bytes);
 
+// Whether kNulMark goes back to the NUL byte it stands for: only in a text
+// read from a file that held NULs, so that a mark typed or read as itself
+// elsewhere stays a mark.
+enum class NulMarks { Kept, AreNuls };
+
 // The text with CR LF line breaks and nothing appended, in UTF-8.
-QByteArray bytesFromText(const QString &text);
+QByteArray bytesFromText(const QString &text, NulMarks marks = NulMarks::Kept);
 
 // Replaces the text file. Throws AppError "Cannot create file <path>",
 // "Stream write error" or, for a text whose bytes exceed kMaxTextBytes,
 // kTextTooLarge; the old file is then exactly as it was.
-void writeText(const fs::FilePath &textPath, const QString &text);
+void writeText(const fs::FilePath &textPath, const QString &text, NulMarks marks = NulMarks::Kept);
 
 } // namespace store

@@ -157,6 +157,7 @@ private slots:
     void editStartsFromTheSavedText();
     void textFileStates_data();
     void textFileStates();
+    void textWithNulsAndTheirMarkIsNotEdited();
     void failedSaveKeepsTheEdit_data();
     void failedSaveKeepsTheEdit();
     void textTooLargeToReadBackIsNotSaved();
@@ -186,6 +187,14 @@ void EditCommandsTest::saveWritesTheTypedText_data()
     QTest::newRow("everything erased") << QByteArray("old text\r\n") << QString("") << QByteArray("");
     QTest::newRow("lone LF and CR of an old file become CR LF")
         << QByteArray("a\nb\rc\r\n") << QString() << QByteArray("a\r\nb\r\nc\r\n");
+    // A NUL shows as a mark and is saved as a NUL again, with what follows it.
+    QTest::newRow("NUL bytes and what follows them kept")
+        << QByteArray("a\0b\r\n\0c\0", 8) << QString() << QByteArray("a\0b\r\n\0c\0", 8);
+    QTest::newRow("typing beside a NUL")
+        << QByteArray("a\0b", 3) << QStringLiteral("a\u2400b and more") << QByteArray("a\0b and more", 12);
+    // In a text without NULs the mark is only a character.
+    QTest::newRow("a mark typed in a text without NULs")
+        << QByteArray("old") << QStringLiteral("x\u2400y") << QByteArray("x\xE2\x90\x80y");
 }
 
 void EditCommandsTest::saveWritesTheTypedText()
@@ -303,7 +312,8 @@ void EditCommandsTest::textFileStates()
     clickRow(*window, 1);
     QCOMPARE(currentTitle(*window), QStringLiteral("Odd text"));
     QCOMPARE(window->editorText(), QString());
-    QCOMPARE(characterCountLabel(*window)->text(), QStringLiteral(" Символов в тексте: 0"));
+    QCOMPARE(characterCountLabel(*window)->text(), editable ? QStringLiteral(" Символов в тексте: 0")
+                                                            : QStringLiteral("Текст не прочитан: это не файл"));
 
     if (editable) {
         pressKey(Qt::Key_F2);
@@ -329,6 +339,28 @@ void EditCommandsTest::textFileStates()
     const QFileInfo info(textPath);
     QCOMPARE(info.isDir(), state == QLatin1String("folder"));
     QCOMPARE(info.isFile(), false);
+}
+
+// A save could not tell the NULs from the mark typed as itself: the edit is
+// refused rather than any byte changed.
+void EditCommandsTest::textWithNulsAndTheirMarkIsNotEdited()
+{
+    ProgramFolder folder;
+    const QByteArray bytes("a\0b \xE2\x90\x80", 7);
+    folder.writeRecord(kStamp, recordSettings(QStringLiteral("Сон"), QStringLiteral("2023-05-06")), bytes);
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+    QCOMPARE(window->editorText(), QStringLiteral("a\u2400b \u2400"));
+
+    watcher->answer(QMessageBox::Ok);
+    pressKey(Qt::Key_F2);
+    QVERIFY(reactivate(*window));
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().constFirst().text,
+             QStringLiteral("Этот текст нельзя править: в нём есть и нулевые байты, и знак ␀, которым они показаны, "
+                            "и при сохранении их было бы не различить."));
+    checkMode(*window, false);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(bytes));
 }
 
 void EditCommandsTest::failedSaveKeepsTheEdit_data()

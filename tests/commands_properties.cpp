@@ -89,6 +89,8 @@ private slots:
     void changedRowKeepsItsPlace();
     void changingNothingWritesNothing_data();
     void changingNothingWritesNothing();
+    void unchangedFieldsKeepTheirBytes_data();
+    void unchangedFieldsKeepTheirBytes();
     void keptAwarenessIsOfferedFirst_data();
     void keptAwarenessIsOfferedFirst();
     void newRecordWithoutAListGetsNoAwareness();
@@ -289,6 +291,44 @@ void PropertiesCommandsTest::changingNothingWritesNothing()
     QCOMPARE(columnTexts(*window, 0), before[0]);
     QCOMPARE(columnTexts(*window, 1), before[1]);
     QCOMPARE(columnTexts(*window, 2), before[2]);
+}
+
+void PropertiesCommandsTest::unchangedFieldsKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("title"); // the stored bytes
+    QTest::addColumn<QByteArray>("awareness");
+
+    const QByteArray awareness = kFirst.toUtf8();
+    QTest::newRow("10,000 Latin letters") << QByteArray(10000, 'a') << awareness;
+    QTest::newRow("10,000 Cyrillic letters") << QString(10000, u'ж').toUtf8() << awareness;
+    QTest::newRow("long Windows-1251") << QByteArray(3000, '\xE6') << QByteArray(2000, '\xC6');
+    QTest::newRow("a NUL inside") << QByteArray("shown\0hidden", 12) << QByteArray("1 \0x", 4);
+}
+
+// The dialog shows at most what a field reads; a field the user did not
+// change goes back exactly as it was stored, however long.
+void PropertiesCommandsTest::unchangedFieldsKeepTheirBytes()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, awareness);
+
+    ProgramFolder folder;
+    const QByteArray head = "[Dream]\r\nTitle=" + title + "\r\nDate=";
+    const QByteArray tail = "\r\nPerception=" + awareness + "\r\n";
+    folder.writeRecord(kStamp, head + "2021-03-04" + tail, QByteArray("text"));
+    const auto window = openWindow(folder);
+    QVERIFY(window);
+
+    watcher->answer([](QWidget *modal) {
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier); // from the title to the date
+        retype(QStringLiteral("2022-01-02"));
+        close(modal, Closing::Enter);
+    });
+    pressKey(Qt::Key_F4);
+    QVERIFY(reactivate(*window));
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.ini")), std::optional(head + "2022-01-02" + tail));
+    QCOMPARE(columnTexts(*window, 2), QStringList(QStringLiteral("2022-01-02")));
 }
 
 void PropertiesCommandsTest::keptAwarenessIsOfferedFirst_data()

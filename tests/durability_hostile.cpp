@@ -182,18 +182,19 @@ void HostileJournal::initTestCase()
                             QStringLiteral("The text of the record with the longest title")});
     }
 
-    // NUL bytes end a value and a text.
+    // NUL bytes end a value; in a text they show as marks.
     make("nul.ini", raw("[Dream]\r\nTitle=Before\0After\r\nPerception=2 \0hidden\r\nDate="sv) + date(1).toUtf8()
                         + raw("\r\n\0[Dream]\r\nTitle=Ghost\r\n"sv));
     make("nul.txt", raw("Visible\r\npart\0hidden part"sv));
-    expect("nul.ini", {QStringLiteral("Before"), QStringLiteral("2 "), date(1), QStringLiteral("Visible\npart")});
+    expect("nul.ini", {QStringLiteral("Before"), QStringLiteral("2 "), date(1),
+                       QStringLiteral("Visible\npart\u2400hidden part")});
 
-    // UTF-16 settings files read; a UTF-16 text is 8-bit text cut at its first NUL.
+    // UTF-16 settings files read; a UTF-16 text is 8-bit text with its NULs marked.
     make("utf16le.ini", utf16(QStringLiteral("[Dream]\r\nTitle=Сон у моря\r\nPerception=3 ясно\r\nDate=")
                                   + date(2) + QStringLiteral("\r\n"),
                               true));
     make("utf16le.txt", utf16(QStringLiteral("Sea"), true));
-    expect("utf16le.ini", {QStringLiteral("Сон у моря"), QStringLiteral("3 ясно"), date(2), QStringLiteral("яюS")});
+    expect("utf16le.ini", {QStringLiteral("Сон у моря"), QStringLiteral("3 ясно"), date(2), QStringLiteral("яюS\u2400e\u2400a\u2400")});
     make("utf16be.ini", utf16(QStringLiteral("[Dream]\r\nTitle=Горы\r\nPerception=4 ярко\r\nDate=") + date(3),
                               false));
     expect("utf16be.ini", {QStringLiteral("Горы"), QStringLiteral("4 ярко"), date(3), QString()});

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -50,6 +51,9 @@ struct Call
 
 bool recording = false;
 std::vector<Call> calls;
+// Hard links refused, as on a file system that has none (FAT, some FUSE and
+// network file systems).
+bool refuseLinks = false;
 
 template<typename F>
 F next(const char *name)
@@ -117,9 +121,26 @@ int renameat2(int fromFd, const char *from, int toFd, const char *to, unsigned f
     return result;
 }
 
+int link(const char *from, const char *to) noexcept
+{
+    static const auto real = next<int (*)(const char *, const char *)>("link");
+    if (refuseLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    const int result = real(from, to);
+    if (result == 0)
+        notePlace(to);
+    return result;
+}
+
 int linkat(int fromFd, const char *from, int toFd, const char *to, int flags) noexcept
 {
     static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
+    if (refuseLinks) {
+        errno = EPERM;
+        return -1;
+    }
     const int result = real(fromFd, from, toFd, to, flags);
     if (result == 0)
         notePlace(to);
@@ -409,5 +430,177 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
     ::testing::Test::RecordProperty("files_lost", lost);
     EXPECT_EQ(lost, 0);
 }
+
+// ---------------------------------------------------------------------------
+// What a process killed in the middle of a write leaves, and how a name is
+// claimed where the file system has no hard links.
+
+bool hasAnonymousFiles(const QString &folder)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+struct KilledWrite
+{
+    const char *label;
+    const char *name;
+    bool existing;
+};
+
+void PrintTo(const KilledWrite &row, std::ostream *out)
+{
+    *out << row.label;
+}
+
+class KilledWriter : public ::testing::TestWithParam<KilledWrite>
+{
+};
+
+TEST_P(KilledWriter, LeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (!hasAnonymousFiles(dir.path()))
+        GTEST_SKIP() << "the file system has no files without a name";
+    const QString path = dir.filePath(QString::fromUtf8(GetParam().name));
+    if (GetParam().existing)
+        writeBytes(path, "the old text");
+    const QStringList before = namesIn(dir.path());
+
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Megabytes written, the commit never reached.
+        fs::AtomicWriter writer(path);
+        const QByteArray block(1 << 20, 'x');
+        bool ok = writer.isOpen();
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = writer.write(block);
+        (void)!::write(ready[1], ok ? "y" : "n", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    const bool read = ::read(ready[0], &state, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(state, 'y');
+
+    EXPECT_EQ(namesIn(dir.path()), before);
+    if (GetParam().existing) {
+        EXPECT_EQ(readBytes(path), QByteArray("the old text"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWriter,
+                         ::testing::Values(KilledWrite{"NewExport", "journal.html", false},
+                                           KilledWrite{"ExportOverAnOldOne", "journal.txt", true},
+                                           KilledWrite{"SavedText", "45000,5.txt", true}),
+                         [](const ::testing::TestParamInfo<KilledWrite> &info) { return std::string(info.param.label); });
+
+TEST(ReplaceTest, CommitsWhereTheFileSystemHasNoHardLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("journal.txt"));
+    writeBytes(path, "old");
+    refuseLinks = true;
+    const fs::WriteResult result = fs::writeFileAtomically(path, "new and longer");
+    refuseLinks = false;
+    EXPECT_EQ(result, fs::WriteResult::Ok);
+    EXPECT_EQ(readBytes(path), QByteArray("new and longer"));
+    EXPECT_EQ(namesIn(dir.path()), QStringList(QStringLiteral("journal.txt")));
+}
+
+struct Claim
+{
+    const char *label;
+    bool linksRefused;
+    enum { Nothing, File, DanglingLink } before;
+};
+
+void PrintTo(const Claim &row, std::ostream *out)
+{
+    *out << row.label;
+}
+
+class ClaimName : public ::testing::TestWithParam<Claim>
+{
+};
+
+// The name appears with the whole file, never first as an empty file that a
+// kill could leave behind as a record nobody made.
+TEST_P(ClaimName, TheWholeFileTakesTheNameOrTheNameWasTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("45000,5.ini"));
+    const QByteArray native = QFile::encodeName(path);
+    if (GetParam().before == Claim::File)
+        writeBytes(path, "[Dream]\r\nTitle=mine\r\n");
+    if (GetParam().before == Claim::DanglingLink) {
+        ASSERT_EQ(::symlink("nowhere.ini", native.constData()), 0);
+    }
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    // An empty claim is a file made under the name and closed after writing.
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CLOSE_WRITE), 0);
+
+    const QByteArray settings = "[Dream]\r\nTitle=new\r\nDate=2024-05-06\r\n";
+    refuseLinks = GetParam().linksRefused;
+    const fs::CreateResult result = fs::createFileExclusively(path, settings);
+    refuseLinks = false;
+
+    QStringList written;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->len > 0)
+                written << QFile::decodeName(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+
+    EXPECT_FALSE(written.contains(QStringLiteral("45000,5.ini"))) << "the name was written to in place";
+    if (GetParam().before == Claim::Nothing) {
+        EXPECT_EQ(result, fs::CreateResult::Created);
+        EXPECT_EQ(readBytes(path), settings);
+        struct stat st {};
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else {
+        EXPECT_EQ(result, fs::CreateResult::Taken);
+        if (GetParam().before == Claim::File) {
+            EXPECT_EQ(readBytes(path), QByteArray("[Dream]\r\nTitle=mine\r\n"));
+        }
+    }
+    const QStringList expected = {QStringLiteral("45000,5.ini")};
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ClaimName,
+                         ::testing::Values(Claim{"Free", false, Claim::Nothing},
+                                           Claim{"FreeWithoutHardLinks", true, Claim::Nothing},
+                                           Claim{"TakenWithoutHardLinks", true, Claim::File},
+                                           Claim{"DanglingLinkWithoutHardLinks", true, Claim::DanglingLink}),
+                         [](const ::testing::TestParamInfo<Claim> &info) { return std::string(info.param.label); });
 
 } // namespace

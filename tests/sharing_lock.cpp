@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -29,6 +31,21 @@ namespace {
 // How long a test waits for the other copy to hear a request before it
 // fails: far longer than that takes on a busy machine.
 constexpr int kPatienceMs = 30000;
+// While set, rights given to the lock file after it was made are not given:
+// what is left is what it had from its first moment.
+bool lockRightsAsMade = false;
+
+} // namespace
+
+extern "C" int chmod(const char *path, mode_t mode) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, mode_t)>(::dlsym(RTLD_NEXT, "chmod"));
+    if (lockRightsAsMade && std::strstr(path, ".morvanta-lock-"))
+        return 0;
+    return real(path, mode);
+}
+
+namespace {
 
 enum class Holder {
     Nobody,
@@ -116,6 +133,8 @@ private slots:
     void secondStart();
     void crashedHolderIsTakenOverOnceGone();
     void lockIsPrivateUnlistedAndGoesAtExit();
+    void lockIsPrivateFromItsFirstMoment_data();
+    void lockIsPrivateFromItsFirstMoment();
     void noFolderNoLock();
     void raiseRequestReachesTheRunningCopy();
     void anythingElseIsDropped_data();
@@ -244,6 +263,33 @@ void SharingLockTest::lockIsPrivateUnlistedAndGoesAtExit()
         QVERIFY(store::listRecords(base.path() + u'/').empty());
     }
     QCOMPARE(entries(data), QStringList());
+}
+
+void SharingLockTest::lockIsPrivateFromItsFirstMoment_data()
+{
+    QTest::addColumn<mode_t>("umask");
+    QTest::newRow("000") << mode_t(0000);
+    QTest::newRow("022") << mode_t(0022);
+    QTest::newRow("077") << mode_t(0077);
+}
+
+void SharingLockTest::lockIsPrivateFromItsFirstMoment()
+{
+    QFETCH(mode_t, umask);
+    QTemporaryDir base;
+    const QString data = journal::Journal(base.path() + u'/').dataFolder().toString();
+    QVERIFY(QDir().mkpath(data));
+    const mode_t old = ::umask(umask);
+    JournalLock lock(data);
+    lockRightsAsMade = true;
+    const JournalLock::State state = lock.tryLock();
+    lockRightsAsMade = false;
+    const mode_t after = ::umask(old);
+    QCOMPARE(state, JournalLock::State::Held);
+    QCOMPARE(after, umask);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(data + JournalLock::fileName()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
 }
 
 void SharingLockTest::noFolderNoLock()

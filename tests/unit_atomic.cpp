@@ -13,11 +13,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <tuple>
@@ -279,6 +282,20 @@ protected:
     const QByteArray old = "the export of last week\r\n";
 };
 
+bool hasNamelessFiles(const QString &folder)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
 QByteArray piece(int i, qsizetype bytes)
 {
     return QByteArray(bytes, char('a' + i));
@@ -291,6 +308,8 @@ TEST_P(AtomicPieces, TheWholeFileOrTheOldOneAndNoTemporaryFile)
     if (row.oldFile)
         unit::writeBytes(path, old);
     const QStringList before = unit::entryNames(dir.path());
+    // The POSIX file code writes into files without a name where it can.
+    const bool nameless = fs::namesAreBytes() && hasNamelessFiles(dir.path());
 
     const std::string report = unit::runWithFileSizeLimit(row.limit > 0 ? row.limit : qint64(1) << 40, [&] {
         fs::AtomicWriter writer(path);
@@ -301,10 +320,12 @@ TEST_P(AtomicPieces, TheWholeFileOrTheOldOneAndNoTemporaryFile)
             written += writer.write(piece(i, row.pieceBytes)) ? 1 : 0;
         if (written != row.written)
             throw AppError(QStringLiteral("%1 writes succeeded").arg(written));
-        // The writing is under way: the file is there, under its temporary
-        // name only.
-        if (unit::entryNames(dir.path()).size() != before.size() + 1)
-            throw AppError(QStringLiteral("no temporary file while writing"));
+        // The writing is under way: the file is there without a name where
+        // the file system allows it (a kill leaves nothing), else under its
+        // temporary name only.
+        if (unit::entryNames(dir.path()).size() != before.size() + (nameless ? 0 : 1))
+            throw AppError(nameless ? QStringLiteral("a name while writing")
+                                    : QStringLiteral("no temporary file while writing"));
         switch (row.ending) {
         case Ending::Commit: {
             const fs::WriteResult result = writer.commit();

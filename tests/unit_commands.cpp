@@ -290,6 +290,32 @@ TEST_F(JournalTest, TextThatCannotBeReadIsNeverEdited)
 }
 
 // ---------------------------------------------------------------------------
+// Names claimed and never filled
+
+// Where a name can only be claimed by an empty file, a copy killed in the
+// middle of adding a record leaves that file and no text: it is no record.
+// Everything else that reads as three question marks still lists.
+TEST_F(JournalTest, ListsEverySettingsFileButAnUnfinishedClaim)
+{
+    unit::writeBytes(data() + "1.ini", "");
+    unit::writeBytes(data() + "2.ini", "");
+    unit::writeBytes(data() + "2.txt", "a text of its own");
+    unit::writeBytes(data() + "3.ini", kSettings);
+    unit::writeBytes(data() + "4.ini", "no section at all");
+    unit::makeFolder(data() + "5.ini");
+    unit::writeBytes(data() + "6.ini", "");
+    unit::makeFolder(data() + "6.txt");
+
+    QStringList listed;
+    for (const store::ListedRecord &r : journal.list())
+        listed << QFileInfo(r.files.settingsPath().toString()).fileName();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"2.ini", "3.ini", "4.ini", "5.ini", "6.ini"}));
+    // Never removed: it may yet be filled.
+    EXPECT_TRUE(QFileInfo::exists(data() + "1.ini"));
+}
+
+// ---------------------------------------------------------------------------
 // The data folder and the awareness list
 
 TEST(JournalFolder, MakeDataFolderMakesOneLevelOnly)

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +161,43 @@ TEST_P(Offer, OnlyReadableRegularDraftsAreOfferedAndNoneIsTouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Offer, ::testing::ValuesIn(kOfferRows), rowName<OfferRow>);
+
+// A journal copied from Windows: the name's bytes are Windows-1251 "Сон",
+// which no text spells.
+TEST_F(DraftFolder, DraftOfARecordWhoseNameIsNotUtf8IsOffered)
+{
+    if (!fs::namesAreBytes())
+        GTEST_SKIP() << "names are reached as text";
+    const QByteArray folder = QFile::encodeName(data());
+    const auto put = [&](const char *name, QByteArrayView bytes) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    put("\xD1\xEE\xED.ini", "[Dream]\r\nTitle=x\r\n");
+    put("\xD1\xEE\xED.txt", "saved words");
+    put("\xD1\xEE\xED.draft", "newer words");
+    const RecordFiles expected(journal::Journal(base()).dataFolder(), QByteArray("\xD1\xEE\xED.ini"));
+
+    int asked = 0;
+    const std::optional<journal::Draft> taken =
+        journal::offerDrafts(base(), [&](const journal::Draft &d, journal::DraftState state) {
+            ++asked;
+            EXPECT_EQ(state, journal::DraftState::ForRecord);
+            EXPECT_EQ(d.record, expected);
+            return true;
+        });
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->text, QStringLiteral("newer words"));
+    EXPECT_EQ(taken->path, fs::FilePath::fromNative(folder + "\xD1\xEE\xED.draft"));
+
+    // Declined, it goes like any other.
+    EXPECT_FALSE(journal::offerDrafts(base(), [](const journal::Draft &, journal::DraftState) { return false; }));
+    EXPECT_FALSE(fs::nameTaken(fs::FilePath::fromNative(folder + "\xD1\xEE\xED.draft")));
+    EXPECT_TRUE(fs::nameTaken(expected.textPath()));
+}
 
 TEST_F(DraftFolder, DraftsAreOfferedNewestFirst)
 {

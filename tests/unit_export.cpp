@@ -6,13 +6,19 @@
 #include "apperror.h"
 #include "journal.h"
 #include "journalexport.h"
+#include "temporaryname.h"
 #include "unit_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +45,8 @@ const std::vector<Fixture> kRecords = {
     {"45001.5", QStringLiteral("Пустой"), QStringLiteral("?"), QStringLiteral("02.02.2024"), ""},
     {"45002.5", QStringLiteral("Нечитаемый"), QStringLiteral("1 - Обычный сон"), QStringLiteral("03.02.2024"),
      kFolder},
-    // Windows-1251 "Старый" CR "сон" LF "конец" NUL "скрыто".
+    // Windows-1251 "Старый" CR "сон" LF "конец" NUL "скрыто": the NUL shows as
+    // its mark, as in the window.
     {"45003.5", QStringLiteral("Старый"), QStringLiteral("2 - Яркий сон"), QStringLiteral("04.02.2024"),
      "\xD1\xF2\xE0\xF0\xFB\xE9\r\xF1\xEE\xED\n\xEA\xEE\xED\xE5\xF6" + QByteArray(1, '\0')
          + "\xF1\xEA\xF0\xFB\xF2\xEE"},
@@ -71,7 +78,7 @@ const QByteArray kPlain =
     "Дата: 04.02.2024\r\n"
     "Осознание: 2 - Яркий сон\r\n"
     "\r\n"
-    "Старый\r\nсон\r\nконец\r\n"
+    "Старый\r\nсон\r\nконец\u2400скрыто\r\n"
     "\r\n"
     "----------------------------------------\r\n"
     "Без текста\r\n"
@@ -100,7 +107,7 @@ const QByteArray kHtmlBody =
     "<article>\n"
     "<h2>Старый</h2>\n"
     "<p class=\"fields\">Дата: 04.02.2024<br>Осознание: 2 - Яркий сон</p>\n"
-    "<div class=\"text\">Старый\nсон\nконец</div>\n"
+    "<div class=\"text\">Старый\nсон\nконец\u2400скрыто</div>\n"
     "</article>\n"
     "<article>\n"
     "<h2>Без текста</h2>\n"
@@ -290,6 +297,28 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportFault,
 
 // The file is written while the texts are read, under a temporary name, and
 // takes its name only when it is whole.
+// The sizes of the files without a name this process has open in folder:
+// where the file system has them, an export grows in one until it is done.
+QList<qint64> namelessFileSizes(const QString &folder)
+{
+    QList<qint64> sizes;
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QByteArray link = QFile::encodeName(descriptors.filePath(fd));
+        char target[4096];
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        if (n <= 0)
+            continue;
+        const QByteArrayView name(target, n);
+        struct stat st {};
+        if (name.startsWith(prefix) && name.endsWith(" (deleted)") && ::stat(link.constData(), &st) == 0
+            && S_ISREG(st.st_mode))
+            sizes << qint64(st.st_size);
+    }
+    return sizes;
+}
+
 TEST_F(Export, WrittenAsItIsMade)
 {
     const auto many = repeated(records, 400);
@@ -300,7 +329,11 @@ TEST_F(Export, WrittenAsItIsMade)
     ASSERT_TRUE(journalexport::exportRecords(path, Format::PlainText, many, data, [&](qsizetype) {
         const QFileInfoList temporary = QDir(base).entryInfoList({QStringLiteral(".morvanta-*-journal.out.tmp")},
                                                                  QDir::Files | QDir::Hidden);
-        sizes << (temporary.size() == 1 ? temporary.first().size() : -1);
+        const QList<qint64> nameless = namelessFileSizes(base);
+        if (temporary.size() + nameless.size() != 1)
+            sizes << -1;
+        else
+            sizes << (temporary.isEmpty() ? nameless.first() : temporary.first().size());
         EXPECT_EQ(unit::readBytes(path), old);
         return true;
     }));
@@ -309,6 +342,33 @@ TEST_F(Export, WrittenAsItIsMade)
     EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
     EXPECT_LT(sizes.first(), sizes.last());
     EXPECT_EQ(unit::entryNames(base), (QStringList{QStringLiteral("Data"), QStringLiteral("journal.out")}));
+}
+
+// Where temporary files must have names, a copy killed while exporting
+// leaves one, dream texts and all; the next export to that folder takes it
+// once it is too old to belong to a write still running.
+TEST_F(Export, RemovesOldLeftoversOfKilledExportsFromItsFolder)
+{
+    const QString old = base + QString::fromUtf8(fs::temporaryname::make("journal.txt"));
+    const QString young = base + QString::fromUtf8(fs::temporaryname::make("journal.txt"));
+    const QString otherFile = base + QStringLiteral(".someone-else.tmp");
+    const QString oldFolder = base + QString::fromUtf8(fs::temporaryname::make("journal.html"));
+    for (const QString &path : {old, young, otherFile})
+        unit::writeBytes(path, "dream texts");
+    unit::makeFolder(oldFolder);
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-2 * 60 * 60);
+    for (const QString &path : {old, otherFile}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    }
+
+    ASSERT_TRUE(journalexport::exportRecords(base + QStringLiteral("journal.txt"), Format::PlainText, records, data,
+                                             {}));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young));
+    EXPECT_TRUE(QFileInfo::exists(otherFile));
+    EXPECT_TRUE(QFileInfo(oldFolder).isDir());
 }
 
 TEST_F(Export, FolderMissing)

@@ -213,8 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextBytesRow{"LfThenCrIsTwoBreaks", "a\n\rb", "a\n\nb"},
                       TextBytesRow{"MixedBreaks", "1\r\n2\r3\n4\r\n", "1\n2\n3\n4\n"},
                       TextBytesRow{"BreakAtTheEndKept", "a\r\n", "a\n"},
-                      TextBytesRow{"NulEndsTheText", QByteArray("ab\r\n") + '\0' + "cd", "ab\n"},
-                      TextBytesRow{"LeadingNul", QByteArray(1, '\0') + "cd", ""},
+                      // A NUL shows as its mark, and what follows it too.
+                      TextBytesRow{"NulIsMarked", QByteArray("ab\r\n") + '\0' + "cd", "ab\n\u2400cd"},
+                      TextBytesRow{"LeadingNul", QByteArray(1, '\0') + "cd", "\u2400cd"},
+                      TextBytesRow{"NulInWindows1251", QByteArray("\xD1\xEE\xED") + '\0' + "\xF1", "Сон\u2400с"},
                       TextBytesRow{"Windows1251", "\xD1\xEE\xED\r\n\xB8\xEB\xEA\xE0", "Сон\nёлка"},
                       TextBytesRow{"Utf8", "Сон\r\nёлка", "Сон\nёлка"},
                       TextBytesRow{"Utf8ByteOrderMarkDropped", "\xEF\xBB\xBFСон", "Сон"},

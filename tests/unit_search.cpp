@@ -303,8 +303,8 @@ const std::vector<Record> &smallJournal()
         {"Брат", "3 - Смутное осознание", "2024-06-16 05:45", "Брат звал к морю, в ельник."},
         // Windows-1251, from the old program: "Ёж в РЕКЕ"
         {"Старый", "?", "?", "\xA8\xE6 \xE2 \xD0\xC5\xCA\xC5"},
-        // The text pane shows nothing after a NUL.
-        {"Обрыв", "?", "?", QByteArray("видно\0невидимое", 16)},
+        // The text pane shows what follows a NUL.
+        {"Обрыв", "?", "?", QByteArray("видно\0невидимое", 29)},
     };
     return records;
 }
@@ -412,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchRow{"record_without_a_text_by_its_fields", "поезд сон", {4}},
         MatchRow{"one_word_missing_everywhere", "брат дракон", {}},
         MatchRow{"windows_1251_text", "еж реке", {6}},
-        MatchRow{"text_ends_at_nul", "видно", {7}},
-        MatchRow{"nothing_after_nul", "невидимое", {}}),
+        MatchRow{"text_with_a_nul", "видно", {7}},
+        MatchRow{"words_after_a_nul", "невидимое", {7}}),
     rowName<MatchRow>);
 
 TEST(Search, ReportsProgressUpToTheEnd)

@@ -6,12 +6,17 @@
 #include "window_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
 
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace windowtest;
 
@@ -34,6 +39,8 @@ private slots:
     void shownText_data();
     void shownText();
     void arrowKeysWalkTheList();
+    void unreadableTextSaysWhy_data();
+    void unreadableTextSaysWhy();
 };
 
 void TestWindowText::initTestCase()
@@ -58,7 +65,8 @@ void TestWindowText::shownText_data()
     QTest::newRow("Cyrillic counts characters, not bytes")
         << std::optional(QByteArrayLiteral("Сон")) << QStringLiteral("Сон") << 3;
     QTest::newRow("Windows-1251") << std::optional(QByteArrayLiteral("\xd1\xee\xed")) << QStringLiteral("Сон") << 3;
-    QTest::newRow("NUL ends the text") << std::optional(QByteArray("ab\0cd", 5)) << QStringLiteral("ab") << 2;
+    QTest::newRow("NUL shows as a mark") << std::optional(QByteArray("ab\0cd", 5)) << QStringLiteral("ab\u2400cd")
+                                         << 5;
     QTest::newRow("empty file") << std::optional(QByteArray()) << QString() << 0;
     // Never the previous record's text under this one's title.
     QTest::newRow("no text file") << std::optional<QByteArray>() << QString() << 0;
@@ -138,6 +146,70 @@ void TestWindowText::arrowKeysWalkTheList()
     QCOMPARE(shown(), third);
     pressKey(Qt::Key_Up);
     QCOMPARE(shown(), second);
+}
+
+enum class Unreadable { Folder, Fifo, TooLarge, NoAccess };
+Q_DECLARE_METATYPE(Unreadable)
+
+void TestWindowText::unreadableTextSaysWhy_data()
+{
+    QTest::addColumn<Unreadable>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder") << Unreadable::Folder << QStringLiteral("Текст не прочитан: это не файл");
+    QTest::newRow("a FIFO") << Unreadable::Fifo << QStringLiteral("Текст не прочитан: это не файл");
+    QTest::newRow("over 16 MiB") << Unreadable::TooLarge << QStringLiteral("Текст не прочитан: файл больше 16 МБ");
+    QTest::newRow("no access") << Unreadable::NoAccess << QStringLiteral("Текст не прочитан: нет доступа");
+}
+
+void TestWindowText::unreadableTextSaysWhy()
+{
+    QFETCH(Unreadable, kind);
+    QFETCH(QString, why);
+    if (kind == Unreadable::NoAccess && ::geteuid() == 0)
+        QSKIP("root reads every file");
+
+    ProgramFolder folder;
+    folder.writeRecord(QStringLiteral("45000.1"),
+                       settingsFile(QStringLiteral("Первый"), QStringLiteral("1 - Обычный сон"),
+                                    QStringLiteral("2024-05-06")),
+                       QByteArrayLiteral("Прежний текст"));
+    folder.writeRecord(QStringLiteral("45000.2"),
+                       settingsFile(QStringLiteral("Второй"), QStringLiteral("1 - Обычный сон"),
+                                    QStringLiteral("2024-05-05")),
+                       std::nullopt);
+    const QString text = folder.dataPath() + QStringLiteral("45000.2.txt");
+    const QByteArray native = QFile::encodeName(text);
+    switch (kind) {
+    case Unreadable::Folder:
+        QVERIFY(QDir().mkdir(text));
+        break;
+    case Unreadable::Fifo:
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        break;
+    case Unreadable::TooLarge: {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+        break;
+    }
+    case Unreadable::NoAccess:
+        folder.writeFile(QStringLiteral("Data/45000.2.txt"), "secret");
+        QCOMPARE(::chmod(native.constData(), 0), 0);
+        break;
+    }
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Первый"));
+
+    clickRow(*w, 1);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Второй"));
+    QCOMPARE(w->editorText(), QString());
+    QVERIFY(textPane(*w)->isReadOnly());
+    QCOMPARE(characterCountLabel(*w)->text(), why);
+
+    // The next text says what it holds again.
+    pressKey(Qt::Key_Up);
+    QCOMPARE(characterCountLabel(*w)->text(), charsPanel(13));
 }
 
 QTEST_MAIN(TestWindowText)

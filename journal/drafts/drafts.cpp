@@ -3,8 +3,6 @@
 #include "filesystem.h"
 #include "recordtext.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -47,26 +45,24 @@ bool removeDraft(const fs::FilePath &path)
 std::vector<Draft> listDrafts(const QString &basePath)
 {
     std::vector<Draft> drafts;
-    const QString folder = basePath + QLatin1String("Data/");
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (!name.endsWith(kDraftSuffix, Qt::CaseSensitive))
-            continue;
+    const fs::FilePath folder(basePath + QLatin1String("Data/"));
+    const QByteArrayView suffix(kDraftSuffix.data(), kDraftSuffix.size());
+    // By the names' bytes: a record whose name is not UTF-8 has its draft
+    // offered like any other.
+    for (const QByteArray &name : fs::namesEndingWith(folder, suffix)) {
+        const fs::FilePath path = folder + name;
         // The program only ever writes regular files here; anything else
         // with such a name was put there by someone else.
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isFile())
+        const std::optional<QDateTime> written = fs::regularFileWritten(path);
+        if (!written)
             continue;
-        const fs::FilePath path(it.filePath());
         const fs::ReadResult file = fs::readRegularFile(path, store::kMaxTextBytes);
         if (file.status != fs::ReadStatus::Ok)
             continue;
-        const QString stamp = name.chopped(kDraftSuffix.size());
-        drafts.push_back({path, RecordFiles(fs::FilePath(folder), (stamp + kSettingsSuffix).toUtf8()),
-                          store::textFromBytes(file.bytes),
-                          info.lastModified()});
+        QByteArray settingsName = name.chopped(suffix.size());
+        settingsName.append(kSettingsSuffix.data(), kSettingsSuffix.size());
+        drafts.push_back({path, RecordFiles(folder, std::move(settingsName)), store::textFromBytes(file.bytes),
+                          *written});
     }
     std::sort(drafts.begin(), drafts.end(), [](const Draft &a, const Draft &b) {
         if (a.written != b.written)

@@ -282,15 +282,22 @@ public:
 private:
     void field(const QString &value) { append(value.toUtf8()); }
 
-    // The text as the window reads it: it ends at the first NUL; valid UTF-8
+    // The text as the window reads it: a NUL shows as its mark; valid UTF-8
     // is taken as it is, without a byte order mark, anything else is an old
     // Windows-1251 text.
     void text(QByteArrayView bytes)
     {
-        bytes = encoding::beforeFirstNul(bytes);
-        QByteArrayView utf8 = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        // A NUL is valid UTF-8 and so is its mark: the choice of encoding
+        // stays the same.
+        QByteArray marked;
+        QByteArrayView shown = bytes;
+        if (bytes.contains('\0')) {
+            marked = bytes.toByteArray().replace(QByteArrayView("\0", 1), QString(store::kNulMark).toUtf8());
+            shown = marked;
+        }
+        QByteArrayView utf8 = shown.startsWith("\xEF\xBB\xBF") ? shown.sliced(3) : shown;
         if (!append(utf8))
-            append(encoding::decodeWindows1251(bytes).toUtf8());
+            append(encoding::decodeWindows1251(bytes).replace(QChar(0), store::kNulMark).toUtf8());
     }
 
     // Appends bytes to out, each line break (CR LF, CR, LF) and each
@@ -476,6 +483,10 @@ bool exportRecords(const QString &path, Format format, std::span<const store::Li
                    const QString &dataFolder, const Progress &progress)
 {
     checkOutsideDataFolder(path, dataFolder);
+
+    // A copy killed while exporting here, on a file system whose temporary
+    // files must have names, left one with dream texts in it.
+    fs::removeStaleTemporaryFiles(fs::FilePath(path).folder(), fs::kLeftoverAgeSeconds);
 
     // Whatever way this ends before the commit, the writer takes its
     // temporary file away with it.

@@ -5,6 +5,7 @@
 #include "journalfolder.h"
 #include "settingsfile.h"
 #include "stamp.h"
+#include "storedfields.h"
 
 #include <QDir>
 
@@ -31,7 +32,14 @@ void Journal::makeDataFolder() const
 
 std::vector<store::ListedRecord> Journal::list() const
 {
-    return store::listRecords(folder);
+    std::vector<store::ListedRecord> records = store::listRecords(folder);
+    // An empty settings file reads as three question marks; only those are
+    // looked at again.
+    std::erase_if(records, [](const store::ListedRecord &r) {
+        return r.title == profile::kMissing && r.awareness == profile::kMissing && r.date == profile::kMissing
+            && isUnfinishedClaim(r.files);
+    });
+    return records;
 }
 
 store::ListedRecord Journal::add(double moment, const DateSettings &settings, const QString &givenTitle) const
@@ -81,6 +89,21 @@ QString Journal::readText(const RecordFiles &record) const
 {
     const store::TextRead text = store::readText(record.textPath());
     return text.status == store::TextStatus::Ok ? text.text : QString();
+}
+
+QString Journal::whyTextUnreadable(const RecordFiles &record) const
+{
+    const store::TextRead text = store::readText(record.textPath());
+    if (text.status != store::TextStatus::Unreadable)
+        return {};
+    switch (text.reason) {
+    case fs::ReadStatus::TooLarge:
+        return QStringLiteral("Текст не прочитан: файл больше 16 МБ");
+    case fs::ReadStatus::NotRegular:
+        return QStringLiteral("Текст не прочитан: это не файл");
+    default:
+        return QStringLiteral("Текст не прочитан: нет доступа");
+    }
 }
 
 QString Journal::textToEdit(const RecordFiles &record) const
@@ -150,10 +173,7 @@ RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QB
 
 void Journal::removeLeftoverTemporaryFiles() const
 {
-    // An hour is far longer than any write takes, even of a second copy of
-    // the program on a slow network folder.
-    constexpr qint64 kHour = 60 * 60;
-    fs::removeStaleTemporaryFiles(folder, kHour);
+    fs::removeStaleTemporaryFiles(folder, fs::kLeftoverAgeSeconds);
 }
 
 } // namespace journal

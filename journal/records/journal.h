@@ -43,7 +43,8 @@ public:
     // empty journal, and the first write reports it.
     void makeDataFolder() const;
 
-    // Every record of the data folder, in the order the folder lists them.
+    // Every record of the data folder, in the order the folder lists them;
+    // a name claimed and never filled (isUnfinishedClaim) is none.
     std::vector<store::ListedRecord> list() const;
 
     // A new record made at moment. Its settings file, holding its title
@@ -71,6 +72,9 @@ public:
 
     // A missing or unreadable text reads as an empty one.
     QString readText(const RecordFiles &record) const;
+    // Why the record's text cannot be read, as the status bar says it;
+    // empty when it can, or when there is no text file.
+    QString whyTextUnreadable(const RecordFiles &record) const;
     // The text to edit; a text that exists but cannot be read throws
     // "Cannot open file <path>": saving over it would lose it.
     QString textToEdit(const RecordFiles &record) const;

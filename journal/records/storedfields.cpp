@@ -43,3 +43,10 @@ bool recordDeleted(const RecordFiles &record)
     // "folder/." names something only while the folder is a folder.
     return !fs::nameTaken(settings) && fs::nameTaken(settings.folder() + "/.");
 }
+
+bool isUnfinishedClaim(const RecordFiles &record)
+{
+    // Reading at most nothing tells an empty regular file from everything else.
+    return fs::readRegularFile(record.settingsPath(), 0).status == fs::ReadStatus::Ok
+        && !fs::nameTaken(record.textPath());
+}

@@ -27,3 +27,9 @@ StoredFields readStoredFields(const fs::FilePath &iniPath);
 // file's name in a data folder that is there. A data folder gone or replaced
 // is no deletion: the next write fails and says so.
 bool recordDeleted(const RecordFiles &record);
+
+// Whether the record is the claim of a name that was never filled: an empty
+// settings file with nothing beside it under the text's name. A copy of the
+// program killed while it made a record on a file system that can only
+// claim a name with an empty file leaves one; it is no record the user made.
+bool isUnfinishedClaim(const RecordFiles &record);

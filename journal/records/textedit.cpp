@@ -16,6 +16,12 @@ TextEdit TextEdit::begin(const RecordFiles &record)
     edit.files = record;
     edit.onDisk = read.identity;
     edit.startText = store::textFromBytes(read.bytes);
+    if (const qsizetype nuls = read.bytes.count('\0'); nuls > 0) {
+        if (edit.startText.count(store::kNulMark) != nuls)
+            throw AppError(QStringLiteral("Этот текст нельзя править: в нём есть и нулевые байты, и знак ␀, "
+                                          "которым они показаны, и при сохранении их было бы не различить"));
+        edit.nulMarks = true;
+    }
     return edit;
 }
 
@@ -58,7 +64,8 @@ TextEdit::Outcome TextEdit::save(const QString &text, const Answers &answers)
 
 void TextEdit::write(const QString &text)
 {
-    const QByteArray bytes = store::bytesFromText(text);
-    store::writeText(files.textPath(), text);
+    const store::NulMarks marks = nulMarks ? store::NulMarks::AreNuls : store::NulMarks::Kept;
+    const QByteArray bytes = store::bytesFromText(text, marks);
+    store::writeText(files.textPath(), text, marks);
     onDisk = FileIdentity::ofBytes(bytes);
 }

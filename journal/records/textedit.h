@@ -32,6 +32,9 @@ public:
     // Reads the record's text. Throws AppError "Cannot open file <path>"
     // when the text file is there but cannot be read: an edit of it would let
     // the save replace words nobody saw. A missing text file is an empty text.
+    // The NUL bytes of a text show as marks that the save turns back into
+    // NULs; a text that holds such a mark of its own as well is not edited
+    // (AppError), as its save could not tell the two apart.
     static TextEdit begin(const RecordFiles &record);
 
     const RecordFiles &record() const { return files; }
@@ -54,4 +57,5 @@ private:
     RecordFiles files;
     FileIdentity onDisk;
     QString startText;
+    bool nulMarks = false;
 };

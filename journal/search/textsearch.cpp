@@ -124,8 +124,8 @@ void TextSearch::work(const std::shared_ptr<Job> &job, TextSearch *owner)
             if (job->cancelled.load(std::memory_order_relaxed))
                 return;
             const QByteArray bytes = job->source->bytes(files[size_t(candidates.records[i])]);
-            // The text ends at its first NUL, as the text pane shows it.
-            const QByteArrayView text = encoding::beforeFirstNul(bytes);
+            // Words after a NUL are on screen too.
+            const QByteArrayView text(bytes);
             if (text.isEmpty())
                 continue; // a candidate lacks a word, and an empty text holds none
             if (qsizetype(folded.size()) < folding::maxFoldedUtf8(text.size()))

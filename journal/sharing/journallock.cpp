@@ -6,12 +6,34 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // A lock file that cannot be read (a copy killed between making it and
 // writing its process into it) is taken to be stale only when it is this
 // old: a copy starting at the same moment writes its process within it.
 constexpr qint64 kUnreadableLockAgeMs = 10000;
+
+// While it lives, files this process makes are private from their first
+// moment: the lock file is made by Qt with the rights the umask leaves,
+// and setting them afterwards would let it stand open for a moment. The
+// umask belongs to the whole process, but every file the program makes is
+// private anyway, so nothing made meanwhile on another thread loses a right
+// it should have had.
+class PrivateFiles
+{
+public:
+#ifdef Q_OS_UNIX
+    PrivateFiles() : old(::umask(S_IRWXG | S_IRWXO)) {}
+    ~PrivateFiles() { ::umask(old); }
+
+private:
+    mode_t old;
+#endif
+};
 
 } // namespace
 
@@ -35,6 +57,7 @@ JournalLock::State JournalLock::tryLock()
 {
     if (file.isLocked())
         return State::Held;
+    [[maybe_unused]] PrivateFiles privateFiles;
     if (!file.tryLock(0)) {
         if (file.error() != QLockFile::LockFailedError)
             return State::Unavailable;
