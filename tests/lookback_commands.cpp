@@ -86,7 +86,7 @@ protected:
 
 } // namespace
 
-class LookBackCommands : public QObject
+class JournalMenuTest : public QObject
 {
     Q_OBJECT
 
@@ -110,7 +110,7 @@ private:
     std::vector<store::ListedRecord> rows;
 };
 
-void LookBackCommands::init()
+void JournalMenuTest::init()
 {
     dir.emplace();
     QVERIFY(dir->isValid());
@@ -127,12 +127,12 @@ void LookBackCommands::init()
     }
 }
 
-void LookBackCommands::cleanup()
+void JournalMenuTest::cleanup()
 {
     dir.reset();
 }
 
-void LookBackCommands::exportWritesTheChosenKind_data()
+void JournalMenuTest::exportWritesTheChosenKind_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("kind");
@@ -146,7 +146,7 @@ void LookBackCommands::exportWritesTheChosenKind_data()
     QTest::newRow("page by its name") << "journal.htm" << 1 << "journal.htm" << QByteArray("<!DOCTYPE html>");
 }
 
-void LookBackCommands::exportWritesTheChosenKind()
+void JournalMenuTest::exportWritesTheChosenKind()
 {
     QFETCH(QString, typed);
     QFETCH(int, kind);
@@ -164,7 +164,7 @@ void LookBackCommands::exportWritesTheChosenKind()
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList{written});
 }
 
-void LookBackCommands::exportDeclinedWritesNothing()
+void JournalMenuTest::exportDeclinedWritesNothing()
 {
     ModalWatcher answerer;
     answerer.answer([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
@@ -173,7 +173,7 @@ void LookBackCommands::exportDeclinedWritesNothing()
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-void LookBackCommands::exportCancelledLeavesNothing()
+void JournalMenuTest::exportCancelledLeavesNothing()
 {
     const QString path = base + QStringLiteral("journal.html");
     ModalWatcher answerer;
@@ -189,7 +189,7 @@ void LookBackCommands::exportCancelledLeavesNothing()
     QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-void LookBackCommands::exportRefusesTheDataFolder()
+void JournalMenuTest::exportRefusesTheDataFolder()
 {
     const QString path = rows[0].files.textPath().toString();
     const QByteArray text = readAll(path);
@@ -212,7 +212,7 @@ void LookBackCommands::exportRefusesTheDataFolder()
     QCOMPARE(readAll(path), text);
 }
 
-void LookBackCommands::statisticsReadDatesAsTheListDoes()
+void JournalMenuTest::statisticsReadDatesAsTheListDoes()
 {
     const auto row = [](const QString &date, const QString &awareness) {
         return store::ListedRecord{{}, QStringLiteral("t"), awareness, date};
@@ -237,7 +237,7 @@ void LookBackCommands::statisticsReadDatesAsTheListDoes()
     QCOMPARE(s.months, 2);
 }
 
-void LookBackCommands::pngSaved()
+void JournalMenuTest::pngSaved()
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -252,7 +252,7 @@ void LookBackCommands::pngSaved()
     QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::darkCyan));
 }
 
-void LookBackCommands::pngRefusedInTheDataFolder()
+void JournalMenuTest::pngRefusedInTheDataFolder()
 {
     QImage image(4, 4, QImage::Format_RGB32);
     ModalWatcher answerer;
@@ -261,7 +261,7 @@ void LookBackCommands::pngRefusedInTheDataFolder()
     QCOMPARE(QDir(data).entryList(QDir::Files).size(), 600);
 }
 
-void LookBackCommands::printShowsThePreview()
+void JournalMenuTest::printShowsThePreview()
 {
     int pages = 0;
     ModalWatcher answerer;
@@ -280,5 +280,5 @@ void LookBackCommands::printShowsThePreview()
     QCOMPARE(pages, 1);
 }
 
-QTEST_MAIN(LookBackCommands)
+QTEST_MAIN(JournalMenuTest)
 #include "lookback_commands.moc"

@@ -36,7 +36,7 @@ std::vector<store::ListedRecord> Journal::list() const
     // An empty settings file reads as three question marks; only those are
     // looked at again.
     std::erase_if(records, [](const store::ListedRecord &r) {
-        return r.title == profile::kMissing && r.awareness == profile::kMissing && r.date == profile::kMissing
+        return r.title == settingsfile::kMissing && r.awareness == settingsfile::kMissing && r.date == settingsfile::kMissing
             && isUnfinishedClaim(r.files);
     });
     return records;
