@@ -2,6 +2,8 @@
 
 #include "journalclaim.h"
 
+#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 JournalSharing::JournalSharing(const QString &basePath, QWidget *window)
@@ -18,8 +20,13 @@ bool JournalSharing::claim()
         return false;
     // A temporary file of the other window's save in progress would look
     // like a crash's leftover to a copy that does not hold the journal.
-    if (hold->holdsLock())
-        journal.removeLeftoverTemporaryFiles();
+    // The clean-up is one more pass over the folder: it waits until the
+    // window has shown the list, and runs off the window's thread.
+    if (hold->holdsLock()) {
+        QTimer::singleShot(0, this, [folder = journal] {
+            QThreadPool::globalInstance()->start([folder] { folder.removeLeftoverTemporaryFiles(); });
+        });
+    }
     return true;
 }
 

@@ -283,8 +283,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::loadJournal()
 {
-    outside->start();
-    reloadList();
+    model->setRows(outside->start());
+    sortList();
     if (model->rowCount() > 0) {
         focusRow(0);
         recordList->setFocus();

@@ -51,9 +51,9 @@ OutsideChanges::OutsideChanges(MainWindow *window, const journal::Journal &journ
     });
 }
 
-void OutsideChanges::start()
+std::vector<store::ListedRecord> OutsideChanges::start()
 {
-    watcher->start();
+    return watcher->startListing();
 }
 
 QString OutsideChanges::beginEdit(const RecordFiles &record)

@@ -31,8 +31,9 @@ public:
     OutsideChanges(MainWindow *window, const journal::Journal &journal, QTreeView *list,
                    std::function<void()> listChanged);
 
-    // Takes the data folder as the list is about to show it, and watches it.
-    void start();
+    // Watches the data folder and lists it, once: the rows the list is to
+    // show.
+    std::vector<store::ListedRecord> start();
 
     // Begins the edit of the record's text and returns the text to edit.
     // Throws AppError when the text is there but cannot be read.

@@ -11,3 +11,6 @@ foreach(area edits lock watch)
         ENVIRONMENT "LANG=C;LC_ALL=ru_RU.UTF-8;LC_NUMERIC=;LC_TIME=" TIMEOUT 120)
 endforeach()
 target_link_libraries(sharing_lock_test PRIVATE morvanta_app)
+# The watch's fallback, the full pass, is all the portable variant has.
+set_tests_properties(sharing_watch PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests sharing_watch_test)
