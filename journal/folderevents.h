@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -23,9 +22,6 @@ public:
 
     // What changes in the folder from now on is announced.
     void start();
-    // These files (full paths) are watched as well, through a link too, so
-    // that bytes rewritten in place are noticed wherever the file lives.
-    void watchFiles(const QStringList &paths);
 
     struct Taken
     {

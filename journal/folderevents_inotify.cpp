@@ -7,7 +7,6 @@
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 
-#include <map>
 #include <set>
 
 #include <cerrno>
@@ -18,7 +17,6 @@ namespace {
 
 constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY
     | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB;
 
 } // namespace
 
@@ -33,14 +31,11 @@ struct FolderEvents::State
     // Without inotify (no more watches allowed, say): Qt's watch, which
     // names nothing.
     QFileSystemWatcher *fallback = nullptr;
-    std::map<int, QByteArray> fileWds; // watch of a file → its name in the folder
-    QStringList files;
     std::set<QByteArray> names;
     bool everything = false;
 
     bool nothingWaiting() const { return names.empty() && !everything; }
     void watchFolder();
-    void watchFiles();
     void read();
 };
 
@@ -57,22 +52,9 @@ void FolderEvents::State::watchFolder()
     folderLost = false;
 }
 
-void FolderEvents::State::watchFiles()
-{
-    for (const QString &path : std::as_const(files)) {
-        const QByteArray native = QFile::encodeName(path);
-        // Follows a link: a file rewritten in place elsewhere is noticed too.
-        // The same file gives the same watch back.
-        const int wd = ::inotify_add_watch(fd, native.constData(), kFileEvents);
-        if (wd >= 0 && wd != folderWd)
-            fileWds[wd] = native.mid(native.lastIndexOf('/') + 1);
-    }
-}
-
 void FolderEvents::State::read()
 {
     alignas(inotify_event) char buffer[16 * 1024];
-    bool fileCame = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -90,23 +72,11 @@ void FolderEvents::State::read()
                     everything = true;
                     folderLost = true;
                 } else if (event->len > 0) {
-                    const QByteArray name(event->name); // padded with NULs
-                    if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                        for (const QString &file : std::as_const(files))
-                            fileCame = fileCame || file.endsWith(QFile::decodeName(name));
-                    }
-                    names.insert(name);
+                    names.insert(QByteArray(event->name)); // padded with NULs
                 }
-            } else if (const auto file = fileWds.find(event->wd); file != fileWds.end()) {
-                names.insert(file->second);
-                if (event->mask & IN_IGNORED)
-                    fileWds.erase(file);
             }
         }
     }
-    // A shown file replaced by a new one: the new one is watched at once.
-    if (fileCame)
-        watchFiles();
 }
 
 FolderEvents::FolderEvents(const QString &folder, QObject *parent) : QObject(parent), d(new State)
@@ -140,7 +110,6 @@ void FolderEvents::start()
                 emit changed();
         };
         connect(d->fallback, &QFileSystemWatcher::directoryChanged, this, noticed);
-        connect(d->fallback, &QFileSystemWatcher::fileChanged, this, noticed);
         d->fallback->addPath(d->folder);
         return;
     }
@@ -151,25 +120,6 @@ void FolderEvents::start()
         if (first && !d->nothingWaiting())
             emit changed();
     });
-}
-
-void FolderEvents::watchFiles(const QStringList &paths)
-{
-    if (d->fallback) {
-        if (!d->files.isEmpty())
-            d->fallback->removePaths(d->files);
-        d->files = paths;
-        d->fallback->addPaths(paths);
-        return;
-    }
-    if (d->fd < 0)
-        return;
-    for (const auto &[wd, name] : d->fileWds)
-        ::inotify_rm_watch(d->fd, wd);
-    d->fileWds.clear();
-    d->files = paths;
-    // A file that is not there yet is seen by the folder's watch when it comes.
-    d->watchFiles();
 }
 
 FolderEvents::Taken FolderEvents::take()

@@ -9,7 +9,6 @@ struct FolderEvents::State
 {
     QString folder;
     QFileSystemWatcher *watcher = nullptr;
-    QStringList files;
     bool everything = false;
 };
 
@@ -28,29 +27,11 @@ void FolderEvents::start()
     const auto noticed = [this] {
         const bool first = !d->everything;
         d->everything = true;
-        // A replaced file drops out of the watch; its successor goes in.
-        const QStringList watched = d->watcher->files();
-        for (const QString &file : std::as_const(d->files)) {
-            if (!watched.contains(file))
-                d->watcher->addPath(file);
-        }
         if (first)
             emit changed();
     };
     connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, noticed);
-    connect(d->watcher, &QFileSystemWatcher::fileChanged, this, noticed);
     d->watcher->addPath(d->folder);
-}
-
-void FolderEvents::watchFiles(const QStringList &paths)
-{
-    if (!d->watcher)
-        return;
-    if (!d->files.isEmpty())
-        d->watcher->removePaths(d->files);
-    d->files = paths;
-    // A file that is not there yet is seen by the folder's watch when it comes.
-    d->watcher->addPaths(paths);
 }
 
 FolderEvents::Taken FolderEvents::take()

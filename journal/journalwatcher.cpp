@@ -2,6 +2,8 @@
 
 #include "watchworker.h"
 
+#include <QFileSystemWatcher>
+
 #include <algorithm>
 
 namespace {
@@ -16,10 +18,16 @@ quint64 textFingerprint(const QString &folder, const RecordFiles &record)
     return folderscan::fingerprint(folder, record.textPath().fileName());
 }
 
+QStringList filesOf(const RecordFiles &record)
+{
+    return {record.settingsPath().toString(), record.textPath().toString()};
+}
+
 } // namespace
 
 JournalWatcher::JournalWatcher(const QString &dataFolder, QObject *parent)
-    : QObject(parent), folder(dataFolder), worker(new WatchWorker(dataFolder))
+    : QObject(parent), folder(dataFolder), worker(new WatchWorker(dataFolder)),
+      shownFiles(new QFileSystemWatcher(this))
 {
     thread.setObjectName(QStringLiteral("journal watch"));
     worker->moveToThread(&thread);
@@ -28,6 +36,7 @@ JournalWatcher::JournalWatcher(const QString &dataFolder, QObject *parent)
     settle.setInterval(kSettleMs);
     connect(&settle, &QTimer::timeout, this, &JournalWatcher::look);
     connect(worker, &WatchWorker::moved, this, &JournalWatcher::somethingMoved);
+    connect(shownFiles, &QFileSystemWatcher::fileChanged, this, &JournalWatcher::shownFileChanged);
 }
 
 JournalWatcher::~JournalWatcher()
@@ -90,9 +99,29 @@ void JournalWatcher::watchShown(const RecordFiles &record)
 {
     if (shown && *shown == record)
         return;
+    if (shown)
+        shownFiles->removePaths(filesOf(*shown));
     shown = record;
     const quint64 textPrint = textFingerprint(folder, record);
     QMetaObject::invokeMethod(worker, [=, w = worker] { w->showRecord(record, textPrint); }, Qt::QueuedConnection);
+    // Through a link too. A file that is not there yet is seen by the
+    // folder's watch when it comes.
+    shownFiles->addPaths(filesOf(record));
+}
+
+void JournalWatcher::shownFileChanged(const QString &path)
+{
+    // A replaced file drops out of the watch; the record's new file goes in
+    // at once, before anything else can rewrite it unseen.
+    if (shown) {
+        const QStringList watched = shownFiles->files();
+        for (const QString &file : filesOf(*shown)) {
+            if (!watched.contains(file))
+                shownFiles->addPath(file);
+        }
+    }
+    const QByteArray name = fs::FilePath(path).fileName();
+    QMetaObject::invokeMethod(worker, [name, w = worker] { w->shownFileChanged(name); }, Qt::QueuedConnection);
 }
 
 void JournalWatcher::dropNotices()

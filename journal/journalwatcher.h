@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
 class WatchWorker;
 
 // Watches the data folder for what other programs do to the journal: another
@@ -73,6 +74,7 @@ signals:
 
 private:
     void somethingMoved();
+    void shownFileChanged(const QString &path);
     void look();
     void looked(JournalChanges changes);
     void deliver();
@@ -82,6 +84,9 @@ private:
     QThread thread;
     WatchWorker *worker;
     QTimer settle;
+    // The shown record's two files, watched on this thread so that the
+    // watch is in place before the window reads them.
+    QFileSystemWatcher *shownFiles;
     std::optional<RecordFiles> shown;
     std::function<bool()> busy;
     bool held = false;

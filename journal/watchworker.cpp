@@ -100,7 +100,17 @@ void WatchWorker::showRecord(const RecordFiles &record, quint64 textPrint)
     shownText = textPrint;
     shownSettingsName = record.settingsFileName();
     shownTextName = shownSettingsName.chopped(4) + ".txt";
-    events->watchFiles({record.settingsPath().toString(), record.textPath().toString()});
+}
+
+void WatchWorker::shownFileChanged(const QByteArray &name)
+{
+    const bool first = dirty.empty() && !everything;
+    if (FolderEvents::namesEntries())
+        dirty.insert(name);
+    else
+        everything = true;
+    if (first)
+        emit moved();
 }
 
 void WatchWorker::dropNotices()

@@ -39,6 +39,9 @@ public:
     // The record on screen, and the fingerprint of its text as the window
     // is about to read it.
     void showRecord(const RecordFiles &record, quint64 textPrint);
+    // The system says that one of the shown record's files changed (a
+    // rewrite in place, which a folder's watch may not hear of).
+    void shownFileChanged(const QByteArray &name);
     // This program wrote the text on screen itself.
     void ownText(quint64 textPrint) { shownText = textPrint; }
 

@@ -13,4 +13,4 @@ endforeach()
 target_link_libraries(sharing_lock_test PRIVATE morvanta_app)
 # The watch's fallback, the full pass, is all the portable variant has.
 set_tests_properties(sharing_watch PROPERTIES LABELS journal)
-add_dependencies(store_and_journal_tests sharing_watch_test)
+add_dependencies(store_and_journal_tests sharing_watch_test run_in_locale)

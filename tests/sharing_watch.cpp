@@ -84,6 +84,7 @@ enum class Outside {
     Rename,
     Burst,
     Overflow,
+    SameBytes,
     OwnSave,
     OwnAdd,
 };
@@ -331,6 +332,8 @@ void SharingWatchTest::folderAwayIsNoChange()
 void SharingWatchTest::notListedNamesAreKeptRaw()
 {
     // Names that are not UTF-8 stay exactly the folder's bytes.
+    if (!fs::namesAreBytes())
+        QSKIP("File names are not bytes here");
     const QByteArray raw = QByteArray("\xD1\xEE\xED") + ".ini"; // "Сон" in Windows-1251
     std::optional<FolderSnapshot> before = FolderSnapshot::take(data);
     QVERIFY(before);
@@ -359,6 +362,8 @@ void SharingWatchTest::listFollowsThroughTheWorker_data()
     QTest::newRow("rename") << Outside::Rename << false;
     QTest::newRow("a burst of 1,000") << Outside::Burst << false;
     QTest::newRow("notices overflowed") << Outside::Overflow << true;
+    // The same bytes again (a sync tool touching every file) change nothing.
+    QTest::newRow("same bytes rewritten") << Outside::SameBytes << false;
     QTest::newRow("own save") << Outside::OwnSave << false;
     QTest::newRow("own new record") << Outside::OwnAdd << false;
 }
@@ -380,7 +385,7 @@ void SharingWatchTest::listFollowsThroughTheWorker()
         ++reports;
     });
 
-    bool own = false;
+    bool quiet = false; // nothing is to be reported
     switch (outside) {
     case Outside::Add:
         replace(path(QStringLiteral("45001.ini")), settings("Новый сон"));
@@ -390,7 +395,9 @@ void SharingWatchTest::listFollowsThroughTheWorker()
         replace(path(QStringLiteral("45000.2.ini")), settings("Другой сон"));
         break;
     case Outside::RewriteInPlace:
-        rewriteInPlace(path(QStringLiteral("45000.3.ini")), settings("Переписан"));
+        // The record on screen: a folder's watch that names nothing does
+        // not hear of bytes written into a file.
+        rewriteInPlace(path(QStringLiteral("45000.1.ini")), settings("Переписан"));
         break;
     case Outside::Delete:
         QVERIFY(QFile::remove(path(QStringLiteral("45000.2.ini"))));
@@ -412,13 +419,18 @@ void SharingWatchTest::listFollowsThroughTheWorker()
         replace(path(QStringLiteral("45000.2.ini")), settings("Пока очередь была полна"));
         watcher.dropNotices();
         break;
+    case Outside::SameBytes:
+        quiet = true;
+        rewriteInPlace(path(QStringLiteral("45000.2.ini")), settings("Сон 45000.2"));
+        replace(path(QStringLiteral("45000.3.ini")), settings("Сон 45000.3"));
+        break;
     case Outside::OwnSave:
-        own = true;
+        quiet = true;
         replace(path(QStringLiteral("45000.1.txt")), "Мой текст");
         watcher.ownChange(record(QStringLiteral("45000.1")), JournalWatcher::Written::TextFile);
         break;
     case Outside::OwnAdd:
-        own = true;
+        quiet = true;
         replace(path(QStringLiteral("45002.ini")), settings("Мой сон"));
         replace(path(QStringLiteral("45002.txt")), "");
         watcher.ownChange(record(QStringLiteral("45002")));
@@ -427,7 +439,7 @@ void SharingWatchTest::listFollowsThroughTheWorker()
     }
 
     const Titles folder = titlesOf(store::listRecords(fs::FilePath(data)));
-    if (own) {
+    if (quiet) {
         // Driven to the end: the look finds nothing, and no full pass was run.
         QCOMPARE(summary(watcher.lookNow()), QString());
         QCOMPARE(reports, 0);
