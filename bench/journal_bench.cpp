@@ -672,8 +672,13 @@ void registerAll()
         add(std::string("sortkeys/") + label, [o](benchmark::State &s) { BM_SortKeys(s, o); });
     }
     add("addRecord/100000", [](benchmark::State &s) { BM_AddRecord(s); });
-    add("outsideChange/100000", [](benchmark::State &s) { BM_OutsideChange(s); })->UseManualTime();
-    add("outsideBurst1000/100000", [](benchmark::State &s) { BM_OutsideBurst(s); })->UseManualTime();
+    // Timed from the moment the files land, not from the first written.
+    const auto addLanded = [](const std::string &n, auto &&fn) {
+        figureNames.push_back(n);
+        benchmark::RegisterBenchmark(n.c_str(), fn)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    addLanded("outsideChange/100000", [](benchmark::State &s) { BM_OutsideChange(s); });
+    addLanded("outsideBurst1000/100000", [](benchmark::State &s) { BM_OutsideBurst(s); });
     add("LoadText/1MB", [](benchmark::State &s) { BM_LoadText(s); });
     searchbench::registerFigures(journals.base(kLarge), largeForm,
                                  [&](const std::string &n, std::function<void(benchmark::State &)> run) {
