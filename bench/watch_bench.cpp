@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,7 +56,9 @@ void replaceOne(int round)
 {
     const QString folder = journal::Journal(base).dataFolder().toString();
     const QString path = folder + QStringLiteral("412345.5.ini");
-    writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон"));
+    // Bytes no earlier run wrote: the same bytes again are no change.
+    static const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон " + run));
     QFile::remove(path);
     QFile::rename(folder + QStringLiteral(".incoming"), path);
 }
