@@ -107,7 +107,9 @@ void BM_LookOneChanged(benchmark::State &state)
 {
     JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
     watcher.start();
-    int round = 0;
+    // Counted on across the runs of this process, so that no round writes
+    // what the file holds already.
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         replaceOne(++round);
