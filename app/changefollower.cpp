@@ -2,10 +2,15 @@
 
 #include "guarded.h"
 #include "journal.h"
+#include "storedfields.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
 
 #include <QApplication>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
 
 ChangeFollower::ChangeFollower(QWidget *window, const journal::Journal &journal, RecordListView *list,
                                RecordModel *model)
@@ -20,9 +25,11 @@ ChangeFollower::ChangeFollower(QWidget *window, const journal::Journal &journal,
             [this](const JournalChanges &changes) { guarded(this->window, [&] { follow(changes); }); });
 }
 
-void ChangeFollower::start()
+std::vector<store::ListedRecord> ChangeFollower::start()
 {
-    watcher->start();
+    std::vector<store::ListedRecord> records = watcher->startListing();
+    dropUnfinishedClaims(records);
+    return records;
 }
 
 QString ChangeFollower::shownText(const RecordFiles &record)
@@ -53,18 +60,49 @@ void ChangeFollower::dropDeleted(const RecordFiles &record)
     follow(changes);
 }
 
-void ChangeFollower::follow(const JournalChanges &changes)
+void ChangeFollower::follow(const JournalChanges &given)
 {
+    // A name another copy has claimed and not yet filled is no record yet:
+    // it comes as a change once it is filled.
+    JournalChanges changes = given;
+    dropUnfinishedClaims(changes.added);
+    dropUnfinishedClaims(changes.changed);
     const QPersistentModelIndex focused(list->currentIndex());
-    for (const RecordFiles &gone : changes.removed) {
-        if (const int row = model->rowOf(gone); row >= 0)
-            model->removeRecordRow(row);
+    // A sync tool catching up brings hundreds of records at once: their rows
+    // are found through one index of the list, not one search each.
+    const bool many = changes.removed.size() + changes.added.size() + changes.changed.size() > 16;
+    QHash<QByteArray, int> rows;
+    const auto indexRows = [&] {
+        rows.clear();
+        if (!many)
+            return;
+        rows.reserve(model->rowCount());
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows.insert(model->at(row).files.settingsFileName(), row);
+    };
+    const auto rowOf = [&](const RecordFiles &files) {
+        if (!many)
+            return model->rowOf(files);
+        const auto it = rows.constFind(files.settingsFileName());
+        return it == rows.cend() || !(model->at(*it).files == files) ? -1 : *it;
+    };
+    indexRows();
+    std::vector<int> gone;
+    for (const RecordFiles &record : changes.removed) {
+        if (const int row = rowOf(record); row >= 0)
+            gone.push_back(row);
     }
+    // From the last, so that the rows before keep their places.
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (const int row : gone)
+        model->removeRecordRow(row);
+    if (!gone.empty())
+        indexRows();
     // A record the list already has (one it read after the watch began) is
     // taken as changed.
     for (const auto *records : {&changes.added, &changes.changed}) {
         for (const store::ListedRecord &record : *records) {
-            if (const int row = model->rowOf(record.files); row >= 0)
+            if (const int row = rowOf(record.files); row >= 0)
                 model->setFields(row, {record.title, record.awareness, record.date});
             else
                 model->appendRow(record);

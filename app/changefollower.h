@@ -27,8 +27,9 @@ public:
     // window shows the errors; list shows model.
     ChangeFollower(QWidget *window, const journal::Journal &journal, RecordListView *list, RecordModel *model);
 
-    // Takes the data folder as the list is about to show it, and watches it.
-    void start();
+    // Watches the data folder and lists it, once: the rows the list is to
+    // show.
+    std::vector<store::ListedRecord> start();
 
     // The text of the record the window is about to show, watched from now
     // on; a missing or unreadable text reads as an empty one.

@@ -2,6 +2,8 @@
 
 #include "raisechannel.h"
 
+#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 JournalClaim::JournalClaim(const QString &basePath, QWidget *window)
@@ -28,8 +30,13 @@ bool JournalClaim::claim()
     }
     // A temporary file of the other window's save in progress would look
     // like a crash's leftover to a copy that does not hold the journal.
-    if (isLocked())
-        journal.removeLeftoverTemporaryFiles();
+    // The clean-up is one more pass over the folder: it waits until the
+    // window has shown the list, and runs off the window's thread.
+    if (isLocked()) {
+        QTimer::singleShot(0, this, [folder = journal] {
+            QThreadPool::globalInstance()->start([folder] { folder.removeLeftoverTemporaryFiles(); });
+        });
+    }
     return true;
 }
 

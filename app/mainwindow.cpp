@@ -282,8 +282,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::loadJournal()
 {
-    follower->start();
-    reloadList();
+    model->setRows(follower->start());
+    sortList();
     if (model->rowCount() > 0) {
         recordList->focusRow(0);
         recordList->setFocus();

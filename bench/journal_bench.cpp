@@ -6,6 +6,7 @@
 #include "benchreport.h"
 #include "datetext.h"
 #include "journal.h"
+#include "journalsharing.h"
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "recordmodel.h"
@@ -18,11 +19,14 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPersistentModelIndex>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -307,10 +311,18 @@ void BM_StartUp(benchmark::State &state, int records)
     const QString base = journals.base(records);
     evictCaches();
     for (auto _ : state) {
+        // As the program starts: the window, the hold on the journal (which
+        // has the leftovers cleared once the window is up), the list, the
+        // watch and the drafts' offer.
         auto form = std::make_unique<MainWindow>(base);
+        auto *sharing = new JournalSharing(base, form.get());
+        if (!sharing->claim())
+            state.SkipWithError("the journal is held elsewhere");
         form->show();
         settle();
         state.PauseTiming();
+        // The clear-up runs off the window's thread; done before the next.
+        QThreadPool::globalInstance()->waitForDone();
         const int rows = form->records()->rowCount();
         form.reset();
         settle();
@@ -320,6 +332,148 @@ void BM_StartUp(benchmark::State &state, int records)
             state.SkipWithError("the list does not hold every record");
         state.ResumeTiming();
     }
+}
+
+// ---------------------------------------------------------------------------
+// The watch on the shown journal
+
+// The longest the window's thread went without turning its event loop: the
+// greatest lateness of a 2 ms timer.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(kTickMs);
+        QObject::connect(&ticks, &QTimer::timeout, &ticks, [this] { tick(); });
+        clock.start();
+        ticks.start();
+    }
+    double worstMs()
+    {
+        tick();
+        return worst;
+    }
+
+private:
+    static constexpr int kTickMs = 2;
+    void tick()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, double(now - last) / 1e6 - kTickMs);
+        last = now;
+    }
+
+    QTimer ticks;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double worst = 0;
+};
+
+// Turns the window's event loop until done() says so after the model moved;
+// false after ten seconds.
+bool waitForModel(RecordModel *model, const std::function<bool()> &done)
+{
+    bool moved = true;
+    QObject context;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &context, [&] { moved = true; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &context, [&] { moved = true; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &context, [&] { moved = true; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context, [&] { moved = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        if (moved) {
+            moved = false;
+            if (done())
+                return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return false;
+}
+
+void writeBytes(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", path.constData());
+        std::exit(2);
+    }
+    ::close(fd);
+}
+
+MainWindow &largeForm();
+
+double worstStallOneChangeMs = -1.0;
+double worstStallBurstMs = -1.0;
+
+// Another program replaces one settings file of the shown journal of
+// 100,000 records: from the rename until the new title is in the list.
+void BM_OutsideChange(benchmark::State &state)
+{
+    MainWindow &form = largeForm();
+    RecordModel *model = form.records();
+    const RecordModel::Row row = model->at(model->rowCount() / 2);
+    const RecordFiles files = row.files;
+    const QByteArray target = files.settingsPath().native();
+    const QByteArray incoming = journal::Journal(journals.base(kLarge)).dataFolder().native() + ".bench-incoming";
+    int round = 0;
+    for (auto _ : state) {
+        const QString title = QStringLiteral("Другой сон ") + QString::number(++round);
+        writeBytes(incoming, "[Dream]\r\nTitle=" + title.toUtf8() + "\r\nDate=" + row.date.toUtf8()
+                                 + "\r\nPerception=" + row.awareness.toUtf8() + "\r\n");
+        StallMeter stalls;
+        QElapsedTimer clock;
+        clock.start();
+        ::rename(incoming.constData(), target.constData());
+        const bool shown = waitForModel(model, [&] {
+            const int at = model->rowOf(files);
+            return at >= 0 && model->at(at).title == title;
+        });
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        worstStallOneChangeMs = std::max(worstStallOneChangeMs, stalls.worstMs());
+        if (!shown)
+            state.SkipWithError("the change never came on screen");
+    }
+    state.counters["stall_ms"] = worstStallOneChangeMs;
+}
+
+// A sync tool brings 1,000 records at once into the shown journal of
+// 100,000: from the last file written until every one is in the list.
+void BM_OutsideBurst(benchmark::State &state)
+{
+    MainWindow &form = largeForm();
+    RecordModel *model = form.records();
+    const QByteArray folder = journal::Journal(journals.base(kLarge)).dataFolder().native();
+    constexpr int kBurst = 1000;
+    const int before = model->rowCount();
+    for (auto _ : state) {
+        StallMeter stalls;
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray stamp = "9" + QByteArray::number(100000 + i) + ".25";
+            writeBytes(folder + stamp + ".ini", "[Dream]\r\nTitle=Пришёл " + QByteArray::number(i)
+                                                    + "\r\nDate=2030-01-01 07:30\r\nPerception=1\r\n");
+            writeBytes(folder + stamp + ".txt", "Текст");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool shown = waitForModel(model, [&] { return model->rowCount() == before + kBurst; });
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        worstStallBurstMs = std::max(worstStallBurstMs, stalls.worstMs());
+        state.PauseTiming();
+        for (int i = 0; i < kBurst; ++i) {
+            const QByteArray stamp = "9" + QByteArray::number(100000 + i) + ".25";
+            ::unlink((folder + stamp + ".ini").constData());
+            ::unlink((folder + stamp + ".txt").constData());
+        }
+        const bool gone = waitForModel(model, [&] { return model->rowCount() == before; });
+        state.ResumeTiming();
+        if (!shown || !gone)
+            state.SkipWithError("the records never came on screen, or never went");
+    }
+    state.counters["stall_ms"] = worstStallBurstMs;
 }
 
 // The order the list stands in before it is sorted in order: one that moves
@@ -518,6 +672,13 @@ void registerAll()
         add(std::string("sortkeys/") + label, [o](benchmark::State &s) { BM_SortKeys(s, o); });
     }
     add("addRecord/100000", [](benchmark::State &s) { BM_AddRecord(s); });
+    // Timed from the moment the files land, not from the first written.
+    const auto addLanded = [](const std::string &n, auto &&fn) {
+        figureNames.push_back(n);
+        benchmark::RegisterBenchmark(n.c_str(), fn)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    addLanded("outsideChange/100000", [](benchmark::State &s) { BM_OutsideChange(s); });
+    addLanded("outsideBurst1000/100000", [](benchmark::State &s) { BM_OutsideBurst(s); });
     add("LoadText/1MB", [](benchmark::State &s) { BM_LoadText(s); });
     searchbench::registerFigures(journals.base(kLarge), largeForm,
                                  [&](const std::string &n, std::function<void(benchmark::State &)> run) {
@@ -630,8 +791,14 @@ int main(int argc, char **argv)
     v.check("LoadList 10000 / floor 10000", ratio(load10k, floor10k), 1.5);
     v.check("LoadList 100000 / floor 100000", ratio(load100k, floor100k), 1.5);
     v.check("(startup 10000 - startup 0) / floor 10000",
-            (start10k < 0 || start0 < 0) ? -1.0 : ratio(start10k - start0, floor10k), 2.0);
-    v.check("startup 100000 / floor 100000", ratio(start100k, floor100k), 2.0);
+            (start10k < 0 || start0 < 0) ? -1.0 : ratio(start10k - start0, floor10k), 1.5);
+    v.check("(startup 100000 - startup 0) / floor 100000",
+            (start100k < 0 || start0 < 0) ? -1.0 : ratio(start100k - start0, floor100k), 1.3);
+    v.check("one outside change at 100000: on screen after", results["outsideChange/100000"] * 1e3, 300.0, "ms");
+    v.check("one outside change at 100000: longest stall of the window", worstStallOneChangeMs, 16.0, "ms");
+    v.check("1000 records at once at 100000: all on screen after the last", results["outsideBurst1000/100000"] * 1e3,
+            1000.0, "ms");
+    v.check("1000 records at once at 100000: longest stall of the window", worstStallBurstMs, 50.0, "ms");
     v.check("LoadList 100000 / LoadList 10000", ratio(load100k, load10k), 12.0);
     v.check("resort by title / its key work", ratio(results["resort/title"], results["sortkeys/title"]), 2.0);
     v.check("resort by awareness / its key work",

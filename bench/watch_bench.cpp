@@ -1,5 +1,8 @@
 // What the watch on the data folder costs at 100,000 records, against the
-// listing the window makes at start-up, measured side by side in one run.
+// listing the window makes at start-up, measured side by side in one run:
+// setting it up beside that listing costs next to nothing, a look after a
+// change reads the files that changed, and only the fallback (the system's
+// notices lost) costs a pass over the folder.
 
 #include "benchoptions.h"
 #include "journal.h"
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,7 +56,9 @@ void replaceOne(int round)
 {
     const QString folder = journal::Journal(base).dataFolder().toString();
     const QString path = folder + QStringLiteral("412345.5.ini");
-    writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон"));
+    // Bytes no earlier run wrote: the same bytes again are no change.
+    static const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    writeFile(folder + QStringLiteral(".incoming"), settings(round, "Другой сон " + run));
     QFile::remove(path);
     QFile::rename(folder + QStringLiteral(".incoming"), path);
 }
@@ -63,12 +69,27 @@ void BM_Listing(benchmark::State &state)
         benchmark::DoNotOptimize(journal::Journal(base).list());
 }
 
+// The window's start: the listing, and the watch set up from it.
 void BM_Start(benchmark::State &state)
 {
     for (auto _ : state) {
         JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
-        watcher.start();
-        benchmark::DoNotOptimize(watcher);
+        benchmark::DoNotOptimize(watcher.startListing());
+        // The picture reaches the worker before the watch goes.
+        if (!watcher.lookNow().isEmpty())
+            state.SkipWithError("a change where there was none");
+    }
+}
+
+// The fallback: the notices were lost, every settings file is read.
+void BM_FullLook(benchmark::State &state)
+{
+    JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
+    watcher.startListing();
+    for (auto _ : state) {
+        watcher.dropNotices();
+        if (!watcher.lookNow().isEmpty())
+            state.SkipWithError("a change where there was none");
     }
 }
 
@@ -86,7 +107,9 @@ void BM_LookOneChanged(benchmark::State &state)
 {
     JournalWatcher watcher(journal::Journal(base).dataFolder().toString());
     watcher.start();
-    int round = 0;
+    // Counted on across the runs of this process, so that no round writes
+    // what the file holds already.
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         replaceOne(++round);
@@ -157,24 +180,30 @@ int main(int argc, char **argv)
     add("lookUnchanged/100000", BM_LookUnchanged);
     add("lookOneChanged/100000", BM_LookOneChanged);
     add("lookAfterOwnSave/100000", BM_LookAfterOwnSave);
+    add("fullLook/100000", BM_FullLook);
     Medians results;
     benchmark::RunSpecifiedBenchmarks(&results);
 
-    // A change costs no more than the listing the window starts with.
+    // Beside the listing, the watch's start costs next to nothing, a look
+    // after a change (or none) reads what changed, and the fallback costs
+    // about one listing.
     const double listing = results.ms["listRecords/100000"];
     int missed = 0;
     std::printf("\nTargets (medians of this run):\n");
-    for (const char *figure : {"watchStart/100000", "lookUnchanged/100000", "lookOneChanged/100000",
-                               "lookAfterOwnSave/100000"}) {
+    const std::pair<const char *, double> targets[] = {
+        {"watchStart/100000", 1.1},     {"lookUnchanged/100000", 0.02},    {"lookOneChanged/100000", 0.02},
+        {"lookAfterOwnSave/100000", 0.02}, {"fullLook/100000", 1.2},
+    };
+    for (const auto &[figure, limit] : targets) {
         const auto it = results.ms.find(figure);
         if (it == results.ms.end() || listing <= 0) {
-            std::printf("  %-44s %8s  <= 1     not measured\n", figure, "-");
+            std::printf("  %-44s %8s  <= %g   not measured\n", figure, "-", limit);
             continue;
         }
         const double ratio = it->second / listing;
-        std::printf("  %-44s %8.2f  <= 1 x   %s\n", (std::string(figure) + " / listRecords/100000").c_str(), ratio,
-                    ratio <= 1.0 ? "HOLDS" : "MISSED");
-        missed += ratio > 1.0;
+        std::printf("  %-44s %8.3f  <= %g x   %s\n", (std::string(figure) + " / listRecords/100000").c_str(), ratio,
+                    limit, ratio <= limit ? "HOLDS" : "MISSED");
+        missed += ratio > limit;
     }
     benchmark::Shutdown();
     return missed > 0 ? 1 : 0;

@@ -3,6 +3,8 @@
 #include "filesystem.h"
 #include "recordfiles.h"
 
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QString>
 
 #include <vector>
@@ -23,6 +25,20 @@ struct ListedRecord
 // settings file. Entries that cannot be read list with "?" for each field.
 // The ending matches as the file system matches names: case significant on
 // POSIX, not on Windows. dataFolder ends with a separator.
-std::vector<ListedRecord> listRecords(const fs::FilePath &dataFolder);
+// When prints is given, it gets the settingsPrint of each record's settings
+// file as the listing read it, in the records' order: what the watch on the
+// folder starts from, without a second look at any file.
+std::vector<ListedRecord> listRecords(const fs::FilePath &dataFolder, std::vector<quint64> *prints = nullptr);
+
+// What the watch on the folder remembers of a settings file: the same bytes
+// give the same number, a file that is there but cannot be read gives 1 (bytes
+// null), and 0 is left for no file at all.
+inline quint64 settingsPrint(const QByteArrayView *bytes)
+{
+    if (!bytes)
+        return 1;
+    const quint64 h = quint64(qHash(*bytes, size_t(0x6d6f7276)));
+    return h < 2 ? h + 2 : h;
+}
 
 } // namespace store

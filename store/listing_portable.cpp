@@ -24,9 +24,11 @@ constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
 
 } // namespace
 
-std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
+std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<quint64> *prints)
 {
     std::vector<ListedRecord> records;
+    if (prints)
+        prints->clear();
     FieldReader reader(folder);
     QDirIterator it(folder.toString(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -37,7 +39,10 @@ std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
         const QByteArray nativeName = fs::FilePath(name).native();
         const fs::ReadResult file = fs::readRegularFile(folder + nativeName, settingsfile::kMaxFileBytes);
         const QByteArrayView bytes(file.bytes);
-        reader.read(records.emplace_back(), nativeName, file.status == fs::ReadStatus::Ok ? &bytes : nullptr);
+        const bool read = file.status == fs::ReadStatus::Ok;
+        reader.read(records.emplace_back(), nativeName, read ? &bytes : nullptr);
+        if (prints)
+            prints->push_back(settingsPrint(read ? &bytes : nullptr));
     }
     return records;
 }

@@ -101,7 +101,8 @@ Listing listSettingsFiles(DIR *dir)
 // time, until none is left; several threads may share the work. afterSlice,
 // when given, runs after each slice this thread has read.
 void readListed(const Listing &listing, int dirFd, const fs::FilePath &folder, std::atomic<size_t> &next,
-                std::vector<ListedRecord> &records, const std::function<void()> &afterSlice = {})
+                std::vector<ListedRecord> &records, std::vector<quint64> *prints,
+                const std::function<void()> &afterSlice = {})
 {
     constexpr size_t kSlice = 256;
     FieldReader reader(folder);
@@ -127,6 +128,8 @@ void readListed(const Listing &listing, int dirFd, const fs::FilePath &folder, s
             const bool read = readSettings(dirFd, name, entry.type, buffer, filled);
             const QByteArrayView bytes(buffer.constData(), filled);
             reader.read(records[i], QByteArray(name, entry.nameSize), read ? &bytes : nullptr);
+            if (prints)
+                (*prints)[i] = settingsPrint(read ? &bytes : nullptr);
         }
         if (afterSlice)
             afterSlice();
@@ -174,7 +177,7 @@ unsigned coldReaderThreads(size_t files)
 
 } // namespace
 
-std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
+std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<quint64> *prints)
 {
     std::vector<ListedRecord> records;
     DiskWaits waits;
@@ -184,13 +187,15 @@ std::vector<ListedRecord> listRecords(const fs::FilePath &folder)
     const Listing listing = listSettingsFiles(dir.get());
     const int dirFd = ::dirfd(dir.get());
     records.resize(listing.entries.size());
+    if (prints)
+        prints->assign(listing.entries.size(), 0);
 
     std::atomic<size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
     const auto guarded = [&](const std::function<void()> &afterSlice) {
         try {
-            readListed(listing, dirFd, folder, next, records, afterSlice);
+            readListed(listing, dirFd, folder, next, records, prints, afterSlice);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureLock);
             if (!failure)

@@ -20,6 +20,8 @@ public:
     }
 
     fs::FilePath settingsPath() const { return folder + settingsName; }
+    // The settings file's name alone, as the folder gave its bytes.
+    const QByteArray &settingsFileName() const { return settingsName; }
     // The text file's name drops exactly the last four bytes of the settings
     // file's name, the ".ini" whatever its letter case, and adds ".txt".
     fs::FilePath textPath() const { return folder + (settingsName.chopped(4) + ".txt"); }

@@ -15,3 +15,6 @@ foreach(area edits lock watch)
 endforeach()
 add_dependencies(store_and_journal_tests run_in_locale)
 target_link_libraries(sharing_lock_test PRIVATE morvanta_app)
+# The watch's fallback, the full pass, is all the portable variant has.
+set_tests_properties(sharing_watch PROPERTIES LABELS journal)
+add_dependencies(store_and_journal_tests sharing_watch_test run_in_locale)

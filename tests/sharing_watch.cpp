@@ -3,6 +3,7 @@
 // itself, and files that are no records, do not.
 
 #include "filesystem.h"
+#include "folderevents.h"
 #include "journalwatcher.h"
 #include "settingsfile.h"
 
@@ -12,8 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <map>
 
 #include <unistd.h>
 
@@ -76,9 +80,65 @@ enum class Step {
     OwnProperties,
 };
 
+// What another program does to the journal while the window shows it.
+enum class Outside {
+    Add,
+    Change,
+    RewriteInPlace,
+    Delete,
+    Rename,
+    Burst,
+    Overflow,
+    SameBytes,
+    OwnSave,
+    OwnAdd,
+};
+
+// The list as the window keeps it: settings file name → title.
+using Titles = std::map<QByteArray, QString>;
+
+Titles titlesOf(const std::vector<store::ListedRecord> &records)
+{
+    Titles titles;
+    for (const store::ListedRecord &r : records)
+        titles[r.files.settingsFileName()] = r.title;
+    return titles;
+}
+
+// As the window follows a change: rows go, come and change.
+void follow(Titles &titles, const JournalChanges &changes)
+{
+    for (const RecordFiles &gone : changes.removed)
+        titles.erase(gone.settingsFileName());
+    for (const auto *records : {&changes.added, &changes.changed}) {
+        for (const store::ListedRecord &r : *records)
+            titles[r.files.settingsFileName()] = r.title;
+    }
+}
+
+// Counts full passes over the folder, and those the calling thread ran.
+class FullPasses
+{
+public:
+    FullPasses()
+    {
+        QThread *window = QThread::currentThread();
+        JournalWatcher::observeFullPasses([this, window] {
+            ++all;
+            if (QThread::currentThread() == window)
+                ++onWindowThread;
+        });
+    }
+    ~FullPasses() { JournalWatcher::observeFullPasses({}); }
+
+    std::atomic<int> all{0};
+    std::atomic<int> onWindowThread{0};
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Outside)
 
 class SharingWatchTest : public QObject
 {
@@ -93,6 +153,8 @@ private slots:
     void shownTextRewrittenInPlaceIsNoticed();
     void folderAwayIsNoChange();
     void notListedNamesAreKeptRaw();
+    void listFollowsThroughTheWorker_data();
+    void listFollowsThroughTheWorker();
 
 private:
     QString path(const QString &name) const { return data + name; }
@@ -204,7 +266,7 @@ void SharingWatchTest::look()
 
     if (reported.isEmpty()) {
         // The look the watch would take reports nothing.
-        watcher.look();
+        watcher.lookAndWait();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(summary(watcher.lookNow()), QString());
     } else {
@@ -233,7 +295,7 @@ void SharingWatchTest::changesWait()
     QSignalSpy spy(&watcher, &JournalWatcher::recordsChanged);
     watcher.setHeld(byHold);
     replace(path(QStringLiteral("45000.1.ini")), settings("Пока правили"));
-    watcher.look();
+    watcher.lookAndWait();
     QCOMPARE(spy.count(), 0);
     watcher.setHeld(false);
     busy = false;
@@ -291,6 +353,110 @@ void SharingWatchTest::notListedNamesAreKeptRaw()
     QCOMPARE(changes.added.front(), raw);
     QVERIFY(after->contains(raw));
     QCOMPARE(::unlink(full.constData()), 0);
+}
+
+void SharingWatchTest::listFollowsThroughTheWorker_data()
+{
+    QTest::addColumn<Outside>("outside");
+    QTest::addColumn<bool>("fullPass"); // where the system names what changed
+
+    QTest::newRow("add") << Outside::Add << false;
+    QTest::newRow("change") << Outside::Change << false;
+    QTest::newRow("rewrite in place") << Outside::RewriteInPlace << false;
+    QTest::newRow("delete") << Outside::Delete << false;
+    QTest::newRow("rename") << Outside::Rename << false;
+    QTest::newRow("a burst of 1,000") << Outside::Burst << false;
+    QTest::newRow("notices overflowed") << Outside::Overflow << true;
+    // The same bytes again (a sync tool touching every file) change nothing.
+    QTest::newRow("same bytes rewritten") << Outside::SameBytes << false;
+    QTest::newRow("own save") << Outside::OwnSave << false;
+    QTest::newRow("own new record") << Outside::OwnAdd << false;
+}
+
+void SharingWatchTest::listFollowsThroughTheWorker()
+{
+    QFETCH(Outside, outside);
+    QFETCH(bool, fullPass);
+
+    FullPasses passes;
+    JournalWatcher watcher(data);
+    // The window's start: one listing, which the watch starts from.
+    Titles list = titlesOf(watcher.startListing());
+    QCOMPARE(list.size(), size_t(3));
+    watcher.watchShown(record(QStringLiteral("45000.1")));
+    int reports = 0;
+    connect(&watcher, &JournalWatcher::recordsChanged, this, [&](const JournalChanges &changes) {
+        follow(list, changes);
+        ++reports;
+    });
+
+    bool quiet = false; // nothing is to be reported
+    switch (outside) {
+    case Outside::Add:
+        replace(path(QStringLiteral("45001.ini")), settings("Новый сон"));
+        replace(path(QStringLiteral("45001.txt")), "Новый текст");
+        break;
+    case Outside::Change:
+        replace(path(QStringLiteral("45000.2.ini")), settings("Другой сон"));
+        break;
+    case Outside::RewriteInPlace:
+        // The record on screen: a folder's watch that names nothing does
+        // not hear of bytes written into a file.
+        rewriteInPlace(path(QStringLiteral("45000.1.ini")), settings("Переписан"));
+        break;
+    case Outside::Delete:
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.ini"))));
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.txt"))));
+        break;
+    case Outside::Rename:
+        QVERIFY(QFile::rename(path(QStringLiteral("45000.3.ini")), path(QStringLiteral("45009.ini"))));
+        QVERIFY(QFile::rename(path(QStringLiteral("45000.3.txt")), path(QStringLiteral("45009.txt"))));
+        break;
+    case Outside::Burst:
+        // A sync tool catching up.
+        for (int i = 0; i < 1000; ++i) {
+            const QString stamp = QStringLiteral("46%1.5").arg(i, 4, 10, QLatin1Char('0'));
+            rewriteInPlace(path(stamp + QStringLiteral(".ini")), settings("Пришёл " + QByteArray::number(i)));
+            rewriteInPlace(path(stamp + QStringLiteral(".txt")), "Текст");
+        }
+        break;
+    case Outside::Overflow:
+        replace(path(QStringLiteral("45000.2.ini")), settings("Пока очередь была полна"));
+        watcher.dropNotices();
+        break;
+    case Outside::SameBytes:
+        quiet = true;
+        rewriteInPlace(path(QStringLiteral("45000.2.ini")), settings("Сон 45000.2"));
+        replace(path(QStringLiteral("45000.3.ini")), settings("Сон 45000.3"));
+        break;
+    case Outside::OwnSave:
+        quiet = true;
+        replace(path(QStringLiteral("45000.1.txt")), "Мой текст");
+        watcher.ownChange(record(QStringLiteral("45000.1")), JournalWatcher::Written::TextFile);
+        break;
+    case Outside::OwnAdd:
+        quiet = true;
+        replace(path(QStringLiteral("45002.ini")), settings("Мой сон"));
+        replace(path(QStringLiteral("45002.txt")), "");
+        watcher.ownChange(record(QStringLiteral("45002")));
+        list[QByteArrayLiteral("45002.ini")] = QStringLiteral("Мой сон"); // the window adds its row itself
+        break;
+    }
+
+    const Titles folder = titlesOf(store::listRecords(fs::FilePath(data)));
+    if (quiet) {
+        // Driven to the end: the look finds nothing, and no full pass was run.
+        QCOMPARE(summary(watcher.lookNow()), QString());
+        QCOMPARE(reports, 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(list == folder, 10000);
+        // Reported whole: a look now finds nothing more.
+        QCOMPARE(summary(watcher.lookNow()), QString());
+    }
+    QCOMPARE(list, folder);
+    QCOMPARE(passes.onWindowThread.load(), 0);
+    if (FolderEvents::namesEntries())
+        QCOMPARE(passes.all.load() > 0, fullPass);
 }
 
 QTEST_GUILESS_MAIN(SharingWatchTest)

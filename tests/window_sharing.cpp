@@ -196,7 +196,7 @@ void TestWindowSharing::saveAfterOther()
     QCOMPARE(currentTitle(*w), QStringLiteral("Полёт"));
     QCOMPARE(recordCountLabel(*w)->text(), QStringLiteral("Всего записей: 1"));
     // The list holds nothing of the deleted record once it looked again.
-    folderWatch(*w).look();
+    folderWatch(*w).lookAndWait();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт")});
 }
 
@@ -382,7 +382,7 @@ void TestWindowSharing::editWaitsForTheList()
     QVERIFY(w->isEditing());
     folder.writeRecord(QStringLiteral("46009"), record(QStringLiteral("Чужой сон")), QByteArray("чужой"));
     // The watch's look during the edit leaves the list as the edit found it.
-    folderWatch(*w).look();
+    folderWatch(*w).lookAndWait();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Полёт")});
 
     pressKey(Qt::Key_F2);
@@ -429,7 +429,7 @@ void TestWindowSharing::searchWaitsForTheList()
                        QByteArray("грядки"));
     replace(folder, QStringLiteral("46001.ini"), record(QStringLiteral("Полёт над садом")));
     // The watch's look during the search leaves the found rows alone.
-    folderWatch(*w).look();
+    folderWatch(*w).lookAndWait();
     QCOMPARE(columnTexts(*w, 0), QStringList{QStringLiteral("Сад")});
 
     partNamed<QLineEdit>(*w, "searchLine")->clear();
@@ -460,7 +460,7 @@ void TestWindowSharing::ownWritesAreNotFollowed()
     typeText(QStringLiteral("свой текст"));
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
-    watch.look();
+    watch.lookAndWait();
     watcher->answer([](QWidget *) {
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("Своя запись, другое название"));
@@ -469,12 +469,12 @@ void TestWindowSharing::ownWritesAreNotFollowed()
     pressKey(Qt::Key_F4);
     QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
-    watch.look();
+    watch.lookAndWait();
     watcher->answer(QMessageBox::Yes);
     pressKey(Qt::Key_F8);
     QTRY_VERIFY_WITH_TIMEOUT(watcher->allAnswered(), kPatienceMs);
     QVERIFY(reactivate(*w));
-    watch.look();
+    watch.lookAndWait();
 
     QCOMPARE(followed.count(), 0);
     QCOMPARE(watcher->summaries().size(), 3); // no question of its own writes

@@ -206,7 +206,8 @@ void TestWindowStartup::oldTemporaryFilesGoAtStart()
     QVERIFY(QFile::exists(folder.dataPath() + old));
     JournalClaim sharing(folder.basePath(), w.get());
     QVERIFY(sharing.claim());
-    QCOMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
+    // Cleared off the window's thread, once the window is up.
+    QTRY_COMPARE(folder.dataFiles(), (QStringList{recent, QStringLiteral("44000.25.ini"), QStringLiteral("44000.25.txt"),
                                               QStringLiteral("45000.5.ini"), QStringLiteral("45000.5.txt")}));
 }
 

@@ -33,12 +33,7 @@ void Journal::makeDataFolder() const
 std::vector<store::ListedRecord> Journal::list() const
 {
     std::vector<store::ListedRecord> records = store::listRecords(folder);
-    // An empty settings file reads as three question marks; only those are
-    // looked at again.
-    std::erase_if(records, [](const store::ListedRecord &r) {
-        return r.title == settingsfile::kMissing && r.awareness == settingsfile::kMissing && r.date == settingsfile::kMissing
-            && isUnfinishedClaim(r.files);
-    });
+    dropUnfinishedClaims(records);
     return records;
 }
 

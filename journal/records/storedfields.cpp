@@ -50,3 +50,11 @@ bool isUnfinishedClaim(const RecordFiles &record)
     return fs::readRegularFile(record.settingsPath(), 0).status == fs::ReadStatus::Ok
         && !fs::nameTaken(record.textPath());
 }
+
+void dropUnfinishedClaims(std::vector<store::ListedRecord> &records)
+{
+    std::erase_if(records, [](const store::ListedRecord &r) {
+        return r.title == settingsfile::kMissing && r.awareness == settingsfile::kMissing
+            && r.date == settingsfile::kMissing && isUnfinishedClaim(r.files);
+    });
+}

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "filesystem.h"
+#include "listing.h"
 #include "recordfiles.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The three fields of one record's settings file as it stands now, read the
 // way the listing reads them.
@@ -33,3 +35,6 @@ bool recordDeleted(const RecordFiles &record);
 // program killed while it made a record on a file system that can only
 // claim a name with an empty file leaves one; it is no record the user made.
 bool isUnfinishedClaim(const RecordFiles &record);
+// Leaves out of a listing the unfinished claims; only the records read as
+// three question marks, as an empty settings file reads, are looked at again.
+void dropUnfinishedClaims(std::vector<store::ListedRecord> &records);

@@ -50,21 +50,4 @@ quint64 fingerprint(const QString &folder, QByteArrayView name)
     return fingerprintAt(AT_FDCWD, path.constData());
 }
 
-bool list(const QString &folder, Listing &listing)
-{
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
-    if (!dir)
-        return false;
-    const int dirFd = ::dirfd(dir.get());
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const QByteArrayView name(entry->d_name);
-        if (!name.endsWith(".ini"))
-            continue;
-        if (const quint64 fingerprint = fingerprintAt(dirFd, entry->d_name))
-            listing.add(name, fingerprint);
-        // else gone since the folder was read
-    }
-    return true;
-}
-
 } // namespace folderscan
