@@ -9,6 +9,7 @@
 #include "programicon.h"
 #include "lookbackcommands.h"
 #include "panemode.h"
+#include "panespelling.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "recordsearch.h"
@@ -107,6 +108,7 @@ void MainWindow::createWidgets()
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(QStringLiteral("Текст записи"));
     showPaneMode(textPane, recordList, false);
+    spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane);
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded([this] { updateForRowCount(); }); });
 
@@ -199,6 +201,10 @@ void MainWindow::createMenus()
     recordMenu->addAction(hideAction);
     recordMenu->addSeparator();
     recordMenu->addAction(exitAction);
+    recordMenu->addSeparator();
+    recordMenu->addAction(spelling->checkAction());
+    // The spelling item says in a tooltip what to install when it cannot work.
+    recordMenu->setToolTipsVisible(true);
 
     orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -415,6 +421,7 @@ void MainWindow::setEditing(bool on)
     recordList->setEnabled(!on);
     search->setEditing(on);
     showPaneMode(textPane, recordList, on);
+    spelling->setEditing(on);
     updateActions(model->rowCount() > 0, on);
     if (on)
         textPane->setFocus();

@@ -10,6 +10,7 @@
 class DraftSession;
 class LookBackCommands;
 class OutsideChanges;
+class PaneSpelling;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -140,6 +141,7 @@ private:
 
     QMenu *journalMenu = nullptr;
     RecordSearch *search = nullptr;
+    PaneSpelling *spelling = nullptr;
     LookBackCommands *lookBack = nullptr;
 
     QMenu *helpMenu = nullptr;

@@ -1,0 +1,209 @@
+#include "spellchecker.h"
+
+#include <QRegularExpression>
+
+namespace spelling {
+
+namespace {
+
+// Past this many remembered words the memory is given back and filled anew.
+constexpr qsizetype kMaxVerdicts = 200000;
+
+// The forms a dictionary holds: without stress marks, with the plain
+// apostrophe.
+QString normalized(QStringView word)
+{
+    QString out;
+    out.reserve(word.size());
+    for (const QChar c : word) {
+        switch (c.unicode()) {
+        case 0x0300: // grave and acute accents put over a vowel for stress
+        case 0x0301:
+            break;
+        case 0x2019:
+        case 0x02BC:
+            out.append(u'\'');
+            break;
+        default:
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Latin letters that look like Cyrillic ones, typed with the other keyboard
+// layout by mistake, and back.
+constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
+    {u'a', u'а'}, {u'c', u'с'}, {u'e', u'е'}, {u'o', u'о'}, {u'p', u'р'}, {u'x', u'х'}, {u'y', u'у'},
+    {u'A', u'А'}, {u'B', u'В'}, {u'C', u'С'}, {u'E', u'Е'}, {u'H', u'Н'}, {u'K', u'К'}, {u'M', u'М'},
+    {u'O', u'О'}, {u'P', u'Р'}, {u'T', u'Т'}, {u'X', u'Х'},
+};
+
+// The word in one script when its letters of the other all have look-alikes.
+QString inOneScript(const QString &word)
+{
+    int cyrillic = 0;
+    int latin = 0;
+    for (const QChar c : word) {
+        cyrillic += c.script() == QChar::Script_Cyrillic;
+        latin += c.script() == QChar::Script_Latin;
+    }
+    const bool toCyrillic = cyrillic >= latin;
+    QString out = word;
+    for (QChar &c : out) {
+        for (const auto &[l, r] : kLookAlikes) {
+            if (toCyrillic && c == QChar(l))
+                c = QChar(r);
+            else if (!toCyrillic && c == QChar(r))
+                c = QChar(l);
+        }
+    }
+    return scriptOf(out) == Script::Mixed ? QString() : out;
+}
+
+} // namespace
+
+std::unique_ptr<SpellChecker> SpellChecker::load(const DictionaryChoice &choice, const QString &personalPath)
+{
+    auto open = [](const std::optional<DictionaryFiles> &files) {
+        return files ? Dictionary::open(*files) : nullptr;
+    };
+    return std::make_unique<SpellChecker>(open(choice.cyrillic), open(choice.latin), PersonalDictionary(personalPath));
+}
+
+SpellChecker::SpellChecker(std::unique_ptr<Dictionary> cyrillicWords, std::unique_ptr<Dictionary> latinWords,
+                           PersonalDictionary personalWords)
+    : cyrillic(std::move(cyrillicWords)), latin(std::move(latinWords)), personal(std::move(personalWords))
+{
+    for (const QString &word : personal.read())
+        accept(word);
+}
+
+Dictionary *SpellChecker::dictionaryFor(Script script) const
+{
+    switch (script) {
+    case Script::Cyrillic:
+        return cyrillic.get();
+    case Script::Latin:
+        return latin.get();
+    case Script::Mixed:
+    case Script::Other:
+        break;
+    }
+    return nullptr;
+}
+
+QList<WordSpan> SpellChecker::misspelt(QStringView text)
+{
+    QList<WordSpan> wrong;
+    for (const WordSpan &span : wordsToCheck(text)) {
+        if (!isCorrect(text.sliced(span.start, span.length)))
+            wrong.append(span);
+    }
+    return wrong;
+}
+
+bool SpellChecker::isCorrect(QStringView word)
+{
+    const QString key = normalized(word);
+    const auto known = verdicts.constFind(key);
+    if (known != verdicts.cend())
+        return *known;
+    if (verdicts.size() >= kMaxVerdicts)
+        verdicts.clear();
+    const bool right = check(key);
+    verdicts.insert(key, right);
+    return right;
+}
+
+bool SpellChecker::check(const QString &word) const
+{
+    if (accepted.contains(word))
+        return true;
+    const Script script = scriptOf(word);
+    if (script == Script::Mixed) {
+        // "iPhone-чехол": each part in its own language. A part of two
+        // scripts is a slip of the keyboard layout.
+        if (!word.contains(u'-') && !word.contains(QChar(0x2010)) && !word.contains(QChar(0x2011)))
+            return false;
+        const QStringList parts = word.split(QRegularExpression(QStringLiteral("[-\\x{2010}\\x{2011}]")));
+        for (const QString &part : parts) {
+            const Script partScript = scriptOf(part);
+            if (partScript == Script::Mixed)
+                return false;
+            const Dictionary *d = dictionaryFor(partScript);
+            if (d && !accepted.contains(part) && !knowsWithYoOrYe(*d, part))
+                return false;
+        }
+        return true;
+    }
+    const Dictionary *dictionary = dictionaryFor(script);
+    return !dictionary || knowsWithYoOrYe(*dictionary, word);
+}
+
+bool SpellChecker::knowsWithYoOrYe(const Dictionary &dictionary, const QString &word) const
+{
+    if (dictionary.knows(word))
+        return true;
+    // Russian is written with and without "ё"; a dictionary may hold either
+    // spelling of a word.
+    if (word.contains(u'ё') || word.contains(u'Ё')) {
+        QString plain = word;
+        plain.replace(u'ё', u'е').replace(u'Ё', u'Е');
+        return dictionary.knows(plain);
+    }
+    int tried = 0;
+    for (qsizetype i = 0; i < word.size() && tried < 6; ++i) {
+        if (word[i] != u'е' && word[i] != u'Е')
+            continue;
+        ++tried;
+        QString yo = word;
+        yo[i] = word[i] == u'е' ? u'ё' : u'Ё';
+        if (dictionary.knows(yo))
+            return true;
+    }
+    return false;
+}
+
+QStringList SpellChecker::suggestions(QStringView word, int max) const
+{
+    QString key = normalized(word);
+    QStringList out;
+    if (scriptOf(key) == Script::Mixed) {
+        key = inOneScript(key);
+        if (key.isEmpty())
+            return {};
+        if (const Dictionary *d = dictionaryFor(scriptOf(key)); d && knowsWithYoOrYe(*d, key))
+            out.append(key);
+    }
+    if (const Dictionary *d = dictionaryFor(scriptOf(key))) {
+        for (const QString &s : d->suggest(key)) {
+            if (!out.contains(s))
+                out.append(s);
+        }
+    }
+    return out.mid(0, max);
+}
+
+void SpellChecker::addToPersonal(const QString &word)
+{
+    const QString key = normalized(word);
+    personal.add(key);
+    accept(key);
+}
+
+void SpellChecker::ignore(const QString &word)
+{
+    accept(normalized(word));
+}
+
+void SpellChecker::accept(const QString &word)
+{
+    accepted.insert(word);
+    // The dictionary knows it too, with its capitalised forms.
+    if (Dictionary *d = dictionaryFor(scriptOf(word)))
+        d->add(word);
+    verdicts.clear();
+}
+
+} // namespace spelling
