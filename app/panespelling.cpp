@@ -67,8 +67,10 @@ PaneSpelling::PaneSpelling(QWidget *parentWindow, QPlainTextEdit *textPane)
 
 PaneSpelling::~PaneSpelling()
 {
-    if (loader)
+    if (loader) {
         loader->wait();
+        delete loader;
+    }
 }
 
 void PaneSpelling::startLoading()

@@ -33,6 +33,8 @@ public:
     // to install, when no dictionary is found.
     QAction *checkAction() const { return action; }
     void setEditing(bool on);
+    // True until the dictionaries have been read.
+    bool isLoading() const { return loader != nullptr; }
 
     // Where the dictionaries are looked for, in place of the system's
     // folders, for every window made after; an empty list restores them.

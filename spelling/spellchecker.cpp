@@ -39,22 +39,16 @@ constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
     {u'O', u'О'}, {u'P', u'Р'}, {u'T', u'Т'}, {u'X', u'Х'},
 };
 
-// The word in one script when its letters of the other all have look-alikes.
-QString inOneScript(const QString &word)
+// The word with its letters of one script replaced by their look-alikes of
+// the other, or an empty string when some letter has none.
+QString inScript(const QString &word, bool cyrillic)
 {
-    int cyrillic = 0;
-    int latin = 0;
-    for (const QChar c : word) {
-        cyrillic += c.script() == QChar::Script_Cyrillic;
-        latin += c.script() == QChar::Script_Latin;
-    }
-    const bool toCyrillic = cyrillic >= latin;
     QString out = word;
     for (QChar &c : out) {
         for (const auto &[l, r] : kLookAlikes) {
-            if (toCyrillic && c == QChar(l))
+            if (cyrillic && c == QChar(l))
                 c = QChar(r);
-            else if (!toCyrillic && c == QChar(r))
+            else if (!cyrillic && c == QChar(r))
                 c = QChar(l);
         }
     }
@@ -170,11 +164,21 @@ QStringList SpellChecker::suggestions(QStringView word, int max) const
     QString key = normalized(word);
     QStringList out;
     if (scriptOf(key) == Script::Mixed) {
-        key = inOneScript(key);
+        // The spelling in either script that a dictionary knows comes first.
+        QString fallback;
+        for (const bool cyrillicLetters : {true, false}) {
+            const QString candidate = inScript(key, cyrillicLetters);
+            if (candidate.isEmpty())
+                continue;
+            const Dictionary *d = dictionaryFor(scriptOf(candidate));
+            if (d && knowsWithYoOrYe(*d, candidate))
+                out.append(candidate);
+            else if (fallback.isEmpty())
+                fallback = candidate;
+        }
+        key = out.isEmpty() ? fallback : out.first();
         if (key.isEmpty())
             return {};
-        if (const Dictionary *d = dictionaryFor(scriptOf(key)); d && knowsWithYoOrYe(*d, key))
-            out.append(key);
     }
     if (const Dictionary *d = dictionaryFor(scriptOf(key))) {
         for (const QString &s : d->suggest(key)) {
