@@ -85,9 +85,8 @@ void SpellingHighlighter::findVisibleBlocks()
     lastVisible = pane->cursorForPosition(QPoint(view->width(), view->height())).blockNumber();
 }
 
-bool SpellingHighlighter::isNear(int blockNumber) const
+bool SpellingHighlighter::isNear(int blockNumber, int caret) const
 {
-    const int caret = pane->textCursor().blockNumber();
     return (blockNumber >= firstVisible && blockNumber <= lastVisible)
         || (blockNumber >= caret - kNearCaret && blockNumber <= caret + kNearCaret);
 }
@@ -103,12 +102,16 @@ void SpellingHighlighter::highlightBlock(const QString &text)
     if (!checker)
         return;
     const QTextBlock block = currentBlock();
+    const int caret = pane->textCursor().blockNumber();
     // A block checked in this generation is checked again at every change;
     // any other keeps what it shows until its turn comes, unless it is in
     // view or where the user types.
-    if (!forcing && !isCheckedNow(block) && !isNear(block.blockNumber())) {
-        for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            setFormat(range.start, range.length, range.format);
+    if (!forcing && !isCheckedNow(block) && !isNear(block.blockNumber(), caret)) {
+        // Its marks of an earlier generation, if any, stay until then.
+        if (block.userData()) {
+            for (const QTextLayout::FormatRange &range : block.layout()->formats())
+                setFormat(range.start, range.length, range.format);
+        }
         sweepClean = false;
         slices.start();
         return;

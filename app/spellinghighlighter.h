@@ -41,7 +41,7 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    bool isNear(int blockNumber) const;
+    bool isNear(int blockNumber, int caret) const;
     void findVisibleBlocks();
     bool isCheckedNow(const QTextBlock &block) const;
     void checkSlice();

@@ -64,12 +64,14 @@ const QString &bigText()
         std::discrete_distribution<qsizetype> pick(weights.begin(), weights.end());
         QString out;
         qsizetype line = 0;
-        while (out.toUtf8().size() < 1024 * 1024 && !words.isEmpty()) {
+        qsizetype bytes = 0;
+        while (bytes < 1024 * 1024 && !words.isEmpty()) {
             QString w = words[pick(rng)];
             if (rng() % 50 == 0 && w.size() > 3)
                 w.remove(1 + qsizetype(rng() % (w.size() - 2)), 1);
             out += w;
             line += w.size();
+            bytes += w.toUtf8().size() + 1;
             if (line > 60 + qsizetype(rng() % 40)) {
                 out += u".\n";
                 line = 0;
@@ -112,9 +114,13 @@ void BM_Floor(benchmark::State &state)
 void BM_Check(benchmark::State &state)
 {
     const QStringList all = lines();
+    // Made and freed outside the timing: a dictionary takes a tenth of a
+    // second to free.
+    std::unique_ptr<spelling::SpellChecker> checker;
     for (auto _ : state) {
         state.PauseTiming();
-        auto checker = spelling::SpellChecker::load(russian(), scratch.filePath(QStringLiteral("none.txt")));
+        checker.reset();
+        checker = spelling::SpellChecker::load(russian(), scratch.filePath(QStringLiteral("none.txt")));
         state.ResumeTiming();
         qsizetype wrong = 0;
         for (const QString &l : all)
@@ -139,7 +145,7 @@ void settle()
 }
 
 // A window showing the 1 MB text, its dictionaries read.
-std::unique_ptr<Window> shownWindow()
+std::unique_ptr<Window> shownWindow(bool checking)
 {
     auto w = std::make_unique<Window>();
     const QString data = w->journal.filePath(QStringLiteral("Data"));
@@ -164,7 +170,8 @@ std::unique_ptr<Window> shownWindow()
     while (spelling->isLoading() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     settle();
-    if (spelling->isLoading() || !check->isChecked() || w->form->isEditing()
+    check->setChecked(checking);
+    if (spelling->isLoading() || check->isChecked() != checking || w->form->isEditing()
         || w->pane->document()->characterCount() < 500000)
         return nullptr;
     return w;
@@ -172,9 +179,9 @@ std::unique_ptr<Window> shownWindow()
 
 // From F2 on the shown text until the last block is checked: the longest
 // the event loop is kept from turning, seen by a 1 ms timer.
-void BM_OpenForEditing(benchmark::State &state)
+void BM_OpenForEditing(benchmark::State &state, bool checking)
 {
-    auto w = shownWindow();
+    auto w = shownWindow(checking);
     if (!w) {
         state.SkipWithError("no window with the text and the dictionaries");
         return;
@@ -211,9 +218,9 @@ void BM_OpenForEditing(benchmark::State &state)
 
 // One key typed in the middle of the edited text, its painting included,
 // three hundred times: the 99th percentile.
-void BM_KeyPress(benchmark::State &state)
+void BM_KeyPress(benchmark::State &state, bool checking)
 {
-    auto w = shownWindow();
+    auto w = shownWindow(checking);
     if (!w) {
         state.SkipWithError("no window with the text and the dictionaries");
         return;
@@ -264,8 +271,15 @@ int main(int argc, char **argv)
     }
     benchmark::RegisterBenchmark("spelling/floor", BM_Floor)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("spelling/check", BM_Check)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("spelling/openForEditing", BM_OpenForEditing)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("spelling/keyPress", BM_KeyPress)->Unit(benchmark::kMillisecond)->Iterations(1);
+    // The same with the checking switched off: what the pane costs without it.
+    for (const bool checking : {true, false}) {
+        const std::string suffix = checking ? "" : "/unchecked";
+        benchmark::RegisterBenchmark(("spelling/openForEditing" + suffix).c_str(), BM_OpenForEditing, checking)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("spelling/keyPress" + suffix).c_str(), BM_KeyPress, checking)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     RatioReporter results;
     benchmark::RunSpecifiedBenchmarks(&results);
 

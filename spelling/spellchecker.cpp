@@ -69,6 +69,7 @@ SpellChecker::SpellChecker(std::unique_ptr<Dictionary> cyrillicWords, std::uniqu
                            PersonalDictionary personalWords)
     : cyrillic(std::move(cyrillicWords)), latin(std::move(latinWords)), personal(std::move(personalWords))
 {
+    yeForYo = cyrillic && cyrillic->knows(QStringLiteral("еще")) && cyrillic->knows(QStringLiteral("елка"));
     for (const QString &word : personal.read())
         accept(word);
 }
@@ -146,6 +147,8 @@ bool SpellChecker::knowsWithYoOrYe(const Dictionary &dictionary, const QString &
         plain.replace(u'ё', u'е').replace(u'Ё', u'Е');
         return dictionary.knows(plain);
     }
+    if (yeForYo && &dictionary == cyrillic.get())
+        return false;
     int tried = 0;
     for (qsizetype i = 0; i < word.size() && tried < 6; ++i) {
         if (word[i] != u'е' && word[i] != u'Е')

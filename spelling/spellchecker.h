@@ -48,6 +48,10 @@ private:
     std::unique_ptr<Dictionary> cyrillic;
     std::unique_ptr<Dictionary> latin;
     PersonalDictionary personal;
+    // Whether the Cyrillic dictionary takes "е" where a word has "ё", as
+    // Debian's Russian one does: then a word with "е" is not tried again
+    // with "ё", which would cost a lookup for each "е" of every wrong word.
+    bool yeForYo = false;
     QSet<QString> accepted;
     // Texts repeat their words: each is looked up once.
     QHash<QString, bool> verdicts;
