@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 namespace {
@@ -62,6 +63,7 @@ void SpellingHighlighter::setActive(bool on)
         slices.start();
     } else {
         slices.stop();
+        const QSignalBlocker quiet(pane->document());
         setDocument(nullptr);
     }
 }
@@ -74,8 +76,24 @@ void SpellingHighlighter::recheck()
     findVisibleBlocks();
     nextBlock = 0;
     sweepClean = true;
-    rehighlight();
+    {
+        const QSignalBlocker quiet(document());
+        rehighlight();
+    }
     slices.start();
+}
+
+bool SpellingHighlighter::event(QEvent *event)
+{
+    // Every change of marks ends an edit block of the document, which then
+    // says its contents changed: the pane would report a change of the text
+    // (and the draft of the edit be written again) for each block checked.
+    // Qt's first check of a newly attached document comes as a queued call.
+    if (event->type() == QEvent::MetaCall && document()) {
+        const QSignalBlocker quiet(document());
+        return QSyntaxHighlighter::event(event);
+    }
+    return QSyntaxHighlighter::event(event);
 }
 
 void SpellingHighlighter::findVisibleBlocks()
@@ -133,6 +151,7 @@ void SpellingHighlighter::checkSlice()
     }
     QElapsedTimer clock;
     clock.start();
+    const QSignalBlocker quiet(doc);
     const auto checkNow = [this](const QTextBlock &block) {
         forcing = true;
         rehighlightBlock(block);

@@ -143,8 +143,13 @@ void TestWindowSpelling::marksOnlyWhileEditing()
     auto w = editedWindow(folder);
     QVERIFY(w);
     QPlainTextEdit *pane = textPane(*w);
+    int changes = 0;
+    connect(pane, &QPlainTextEdit::textChanged, this, [&changes] { ++changes; });
     const QStringList wrong{QStringLiteral("карабль"), QStringLiteral("strnage")};
     QTRY_COMPARE(markedWords(pane), wrong);
+    // Marks are no change of the text (which would write the edit's draft).
+    QCOMPARE(changes, 0);
+    QCOMPARE(pane->document()->isModified(), false);
 
     pressKey(Qt::Key_F2); // saved: viewing
     QVERIFY(!w->isEditing());
