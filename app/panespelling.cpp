@@ -120,7 +120,6 @@ void PaneSpelling::showUnavailable()
 #endif
     action->setEnabled(false);
     action->setToolTip(what);
-    action->setStatusTip(what);
 }
 
 void PaneSpelling::setEditing(bool on)

@@ -53,6 +53,7 @@ Dictionary::Dictionary(const DictionaryFiles &files, std::unique_ptr<Hunspell> e
             decoder = QStringDecoder(QStringConverter::Latin1);
         }
     }
+    yeForYo = knows(QStringLiteral("еще")) && knows(QStringLiteral("елка"));
 }
 
 Dictionary::~Dictionary() = default;
@@ -94,11 +95,5 @@ QStringList Dictionary::suggest(QStringView word) const
     return out;
 }
 
-void Dictionary::add(QStringView word)
-{
-    std::string bytes;
-    if (encode(word, bytes))
-        hunspell->add(bytes);
-}
 
 } // namespace spelling

@@ -22,7 +22,8 @@ struct DictionaryFiles
     friend bool operator==(const DictionaryFiles &, const DictionaryFiles &) = default;
 };
 
-// One language's dictionary, read into memory. Not for two threads at once.
+// One language's dictionary, read into memory; never changed once read, and
+// so shared by every window. Not for two threads at once.
 class Dictionary
 {
 public:
@@ -35,9 +36,9 @@ public:
     const QString &name() const { return dictionaryName; }
     bool knows(QStringView word) const;
     QStringList suggest(QStringView word) const;
-    // Known from now on, with the forms a dictionary word has (a small
-    // letter word also capitalised); only in memory.
-    void add(QStringView word);
+    // Whether the dictionary takes "е" where a word is written with "ё", as
+    // Debian's Russian one does.
+    bool takesYeForYo() const { return yeForYo; }
 
 private:
     Dictionary(const DictionaryFiles &files, std::unique_ptr<Hunspell> hunspell);
@@ -49,6 +50,7 @@ private:
     // Dictionaries older than UTF-8 come in 8-bit encodings (KOI8-R,
     // ISO 8859-1): the words go to Hunspell in the dictionary's own.
     bool utf8 = true;
+    bool yeForYo = false;
     mutable QStringEncoder encoder;
     mutable QStringDecoder decoder;
 };

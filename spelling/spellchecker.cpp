@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <map>
+#include <mutex>
+
 namespace spelling {
 
 namespace {
@@ -59,22 +62,39 @@ QString inScript(const QString &word, bool cyrillic)
 
 std::unique_ptr<SpellChecker> SpellChecker::load(const DictionaryChoice &choice, const QString &personalPath)
 {
-    auto open = [](const std::optional<DictionaryFiles> &files) {
-        return files ? Dictionary::open(*files) : nullptr;
+    // Reading a dictionary takes a few hundred milliseconds and tens of
+    // megabytes: a process that opens a window again (the tests do it
+    // often) reads it once.
+    static std::mutex guard;
+    static std::map<QString, std::shared_ptr<const Dictionary>> opened;
+    auto open = [](const std::optional<DictionaryFiles> &files) -> std::shared_ptr<const Dictionary> {
+        if (!files)
+            return nullptr;
+        const QString key = files->affixPath + u'\n' + files->wordsPath;
+        {
+            const std::lock_guard lock(guard);
+            if (const auto it = opened.find(key); it != opened.end())
+                return it->second;
+        }
+        std::shared_ptr<const Dictionary> d = Dictionary::open(*files);
+        if (d) {
+            const std::lock_guard lock(guard);
+            d = opened.try_emplace(key, d).first->second;
+        }
+        return d;
     };
     return std::make_unique<SpellChecker>(open(choice.cyrillic), open(choice.latin), PersonalDictionary(personalPath));
 }
 
-SpellChecker::SpellChecker(std::unique_ptr<Dictionary> cyrillicWords, std::unique_ptr<Dictionary> latinWords,
-                           PersonalDictionary personalWords)
+SpellChecker::SpellChecker(std::shared_ptr<const Dictionary> cyrillicWords,
+                           std::shared_ptr<const Dictionary> latinWords, PersonalDictionary personalWords)
     : cyrillic(std::move(cyrillicWords)), latin(std::move(latinWords)), personal(std::move(personalWords))
 {
-    yeForYo = cyrillic && cyrillic->knows(QStringLiteral("еще")) && cyrillic->knows(QStringLiteral("елка"));
     for (const QString &word : personal.read())
         accept(word);
 }
 
-Dictionary *SpellChecker::dictionaryFor(Script script) const
+const Dictionary *SpellChecker::dictionaryFor(Script script) const
 {
     switch (script) {
     case Script::Cyrillic:
@@ -111,9 +131,22 @@ bool SpellChecker::isCorrect(QStringView word)
     return right;
 }
 
-bool SpellChecker::check(const QString &word) const
+bool SpellChecker::isAccepted(const QString &word) const
 {
     if (accepted.contains(word))
+        return true;
+    // A word accepted in small letters is right at a sentence's start too.
+    if (word.size() > 1 && word[0].isUpper() && !word[1].isUpper()) {
+        QString small = word;
+        small[0] = word[0].toLower();
+        return accepted.contains(small);
+    }
+    return false;
+}
+
+bool SpellChecker::check(const QString &word) const
+{
+    if (isAccepted(word))
         return true;
     const Script script = scriptOf(word);
     if (script == Script::Mixed) {
@@ -127,7 +160,7 @@ bool SpellChecker::check(const QString &word) const
             if (partScript == Script::Mixed)
                 return false;
             const Dictionary *d = dictionaryFor(partScript);
-            if (d && !accepted.contains(part) && !knowsWithYoOrYe(*d, part))
+            if (d && !isAccepted(part) && !knowsWithYoOrYe(*d, part))
                 return false;
         }
         return true;
@@ -147,7 +180,8 @@ bool SpellChecker::knowsWithYoOrYe(const Dictionary &dictionary, const QString &
         plain.replace(u'ё', u'е').replace(u'Ё', u'Е');
         return dictionary.knows(plain);
     }
-    if (yeForYo && &dictionary == cyrillic.get())
+    // Trying "ё" for each "е" of every wrong word would cost a lookup each.
+    if (dictionary.takesYeForYo())
         return false;
     int tried = 0;
     for (qsizetype i = 0; i < word.size() && tried < 6; ++i) {
@@ -207,9 +241,6 @@ void SpellChecker::ignore(const QString &word)
 void SpellChecker::accept(const QString &word)
 {
     accepted.insert(word);
-    // The dictionary knows it too, with its capitalised forms.
-    if (Dictionary *d = dictionaryFor(scriptOf(word)))
-        d->add(word);
     verdicts.clear();
 }
 

@@ -21,9 +21,11 @@ class SpellChecker
 public:
     // Reads the dictionaries and the personal dictionary: the slow part, a
     // few hundred milliseconds, safe in another thread.
+    // A dictionary is read once in a process and shared by the checkers
+    // that follow.
     static std::unique_ptr<SpellChecker> load(const DictionaryChoice &choice, const QString &personalPath);
 
-    SpellChecker(std::unique_ptr<Dictionary> cyrillic, std::unique_ptr<Dictionary> latin,
+    SpellChecker(std::shared_ptr<const Dictionary> cyrillic, std::shared_ptr<const Dictionary> latin,
                  PersonalDictionary personal);
 
     bool hasDictionary() const { return cyrillic || latin; }
@@ -40,18 +42,16 @@ public:
     void ignore(const QString &word);
 
 private:
-    Dictionary *dictionaryFor(Script script) const;
+    const Dictionary *dictionaryFor(Script script) const;
+    bool isAccepted(const QString &word) const;
     bool check(const QString &word) const;
     bool knowsWithYoOrYe(const Dictionary &dictionary, const QString &word) const;
     void accept(const QString &word);
 
-    std::unique_ptr<Dictionary> cyrillic;
-    std::unique_ptr<Dictionary> latin;
+    std::shared_ptr<const Dictionary> cyrillic;
+    std::shared_ptr<const Dictionary> latin;
     PersonalDictionary personal;
-    // Whether the Cyrillic dictionary takes "е" where a word has "ё", as
-    // Debian's Russian one does: then a word with "е" is not tried again
-    // with "ё", which would cost a lookup for each "е" of every wrong word.
-    bool yeForYo = false;
+    // The personal dictionary's words and those skipped in this run.
     QSet<QString> accepted;
     // Texts repeat their words: each is looked up once.
     QHash<QString, bool> verdicts;
