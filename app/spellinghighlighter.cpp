@@ -57,9 +57,15 @@ void SpellingHighlighter::setActive(bool on)
         findVisibleBlocks();
         nextBlock = 0;
         sweepClean = true;
-        // Qt checks every block once the event loop turns; blocks far from
-        // the view then wait for the slices.
         setDocument(pane->document());
+        // Qt would look at every block once the event loop turns, and until
+        // then ignore the user's edits (and a slice would not end that
+        // wait): the look is taken now. Blocks far from the view wait for
+        // the slices.
+        {
+            const QSignalBlocker quiet(document());
+            rehighlight();
+        }
         slices.start();
     } else {
         slices.stop();
@@ -81,19 +87,6 @@ void SpellingHighlighter::recheck()
         rehighlight();
     }
     slices.start();
-}
-
-bool SpellingHighlighter::event(QEvent *event)
-{
-    // Every change of marks ends an edit block of the document, which then
-    // says its contents changed: the pane would report a change of the text
-    // (and the draft of the edit be written again) for each block checked.
-    // Qt's first check of a newly attached document comes as a queued call.
-    if (event->type() == QEvent::MetaCall && document()) {
-        const QSignalBlocker quiet(document());
-        return QSyntaxHighlighter::event(event);
-    }
-    return QSyntaxHighlighter::event(event);
 }
 
 void SpellingHighlighter::findVisibleBlocks()

@@ -38,7 +38,6 @@ public:
     std::optional<spelling::WordSpan> markedWordAt(int position) const;
 
 protected:
-    bool event(QEvent *event) override;
     void highlightBlock(const QString &text) override;
 
 private:

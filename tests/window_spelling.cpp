@@ -159,7 +159,9 @@ void TestWindowSpelling::marksOnlyWhileEditing()
     QVERIFY(!viewMenu.contains(QStringLiteral("Добавить в словарь")));
     QCOMPARE(viewMenu.last(), QStringLiteral("Проверять орфографию"));
 
+    QVERIFY(reactivate(*w));
     pressKey(Qt::Key_F2);
+    QVERIFY(w->isEditing());
     QTRY_COMPARE(markedWords(pane), wrong);
 }
 
