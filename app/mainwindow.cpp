@@ -12,6 +12,7 @@
 #include "panemode.h"
 #include "programicon.h"
 #include "recordeditor.h"
+#include "panespelling.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "recordsearch.h"
@@ -94,6 +95,7 @@ void MainWindow::createWidgets()
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(QStringLiteral("Текст записи"));
     showPaneMode(textPane, recordList, false);
+    spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
     connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
@@ -198,6 +200,10 @@ void MainWindow::createMenus()
     recordMenu->addAction(hideAction);
     recordMenu->addSeparator();
     recordMenu->addAction(exitAction);
+    recordMenu->addSeparator();
+    recordMenu->addAction(spelling->checkAction());
+    // The spelling item says in a tooltip what to install when it cannot work.
+    recordMenu->setToolTipsVisible(true);
 
     orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -422,6 +428,7 @@ void MainWindow::setEditing(bool on)
     recordList->setEnabled(!on);
     search->setEditing(on);
     showPaneMode(textPane, recordList, on);
+    spelling->setEditing(on);
     updateActions(model->rowCount() > 0, on);
     if (on)
         textPane->setFocus();

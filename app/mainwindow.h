@@ -10,6 +10,7 @@
 class ChangeFollower;
 class DraftSession;
 class JournalMenu;
+class PaneSpelling;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -140,6 +141,7 @@ private:
     QMenu *journalMenu = nullptr;
     RecordSearch *search = nullptr;
     JournalMenu *lookBack = nullptr;
+    PaneSpelling *spelling = nullptr;
 
     QMenu *helpMenu = nullptr;
     QAction *aboutAction = nullptr;

@@ -7,7 +7,8 @@
 # "bash bench/run.sh watch [arguments]" runs the benchmark of the watch on the
 # data folder instead, and "bash bench/run.sh export [arguments]" the one of
 # exporting a large journal and of its statistics (five repetitions each;
-# --journal=DIR keeps its journal).
+# --journal=DIR keeps its journal). "bash bench/run.sh spelling" runs the one
+# of spell checking a 1 MB text.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -22,6 +23,10 @@ if [ "${1:-}" = watch ]; then
 elif [ "${1:-}" = export ]; then
     shift
     target=morvanta_export_bench
+    repetitions=5
+elif [ "${1:-}" = spelling ]; then
+    shift
+    target=morvanta_spelling_bench
     repetitions=5
 fi
 

@@ -15,5 +15,8 @@ install_missing() {
 }
 
 # Debian's qt6-charts-dev lacks the dependency on libqt6opengl6-dev that its
-# CMake package needs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev)
+# CMake package needs. Hunspell is found through pkg-config; its Russian and
+# English dictionaries are what the program checks with and the tests check
+# against.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+    libhunspell-dev hunspell-ru hunspell-en-us)

@@ -303,6 +303,9 @@ void TestWindowStartup::menuItems_data()
         QStringLiteral("Свернуться от посторонних глаз"));
     row("second separator", "", "recordMenu", 7, QStringLiteral("-"), none, QString());
     row("exit", "exitAction", "recordMenu", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
+    row("third separator", "", "recordMenu", 9, QStringLiteral("-"), none, QString());
+    row("spelling", "spellingAction", "recordMenu", 10, QStringLiteral("Проверять орфографию"), none,
+        QStringLiteral("Подчёркивать слова с ошибками при правке текста"));
     row("order menu", "orderMenu", "", 1, QStringLiteral("Упорядочить"), none, QString());
     row("by title", "byTitleAction", "orderMenu", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
         QStringLiteral("Упорядочить список записей по названию"));
@@ -352,7 +355,7 @@ void TestWindowStartup::menuItems()
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcuts(), key.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{key});
     QCOMPARE(a->statusTip(), hint);
-    QCOMPARE(a->isCheckable(), name.startsWith(u"by"));
+    QCOMPARE(a->isCheckable(), name.startsWith(u"by") || name == u"spellingAction");
 }
 
 void TestWindowStartup::menusHoldNothingElse()
@@ -361,7 +364,7 @@ void TestWindowStartup::menusHoldNothingElse()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
-    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 9);
+    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 11);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
     QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
