@@ -58,7 +58,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     createMenus();
     createStatusBar();
     updateActions(false, false);
-    drafts = new DraftSession(this, textPane, characterCountLabel, [this] { return editorText(); });
+    drafts = new DraftSession(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
 
     resize(558, 447);
     splitter->setSizes({177, 447});
@@ -436,7 +436,7 @@ void MainWindow::beginEditing()
 
 void MainWindow::recoverDraft()
 {
-    const std::optional<DraftSession::Recovery> taken = drafts->offer(journal.basePath(), *model);
+    const std::optional<DraftSession::Recovery> taken = drafts->offer(*model);
     if (!taken)
         return;
     int row = model->rowOf(taken->draft.record);

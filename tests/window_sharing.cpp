@@ -73,7 +73,7 @@ void removeRecord(const ProgramFolder &folder, const QString &stamp)
 
 bool hasDrafts(const ProgramFolder &folder)
 {
-    for (const QString &name : folder.dataFiles()) {
+    for (const QString &name : folder.draftFiles()) {
         if (name.endsWith(u".draft"))
             return true;
     }

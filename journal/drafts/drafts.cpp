@@ -17,14 +17,14 @@ const QLatin1String kSettingsSuffix(".ini");
 
 } // namespace
 
-fs::FilePath draftPath(const RecordFiles &record)
+fs::FilePath draftPath(const fs::FilePath &folder, const RecordFiles &record)
 {
     // The settings file's name as its bytes, so that a name that is not
-    // UTF-8 keeps its draft beside it.
-    QByteArray path = record.settingsPath().native();
-    path.chop(kSettingsSuffix.size());
-    path.append(kDraftSuffix.data(), kDraftSuffix.size());
-    return fs::FilePath::fromNative(std::move(path));
+    // UTF-8 keeps a draft of its own.
+    QByteArray name = record.settingsPath().fileName();
+    name.chop(kSettingsSuffix.size());
+    name.append(kDraftSuffix.data(), kDraftSuffix.size());
+    return folder + name;
 }
 
 bool writeDraft(const fs::FilePath &path, const QString &text)
@@ -44,10 +44,9 @@ bool removeDraft(const fs::FilePath &path)
     return fs::removeFile(path) != fs::RemoveResult::Failed;
 }
 
-std::vector<Draft> listDrafts(const QString &basePath)
+std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder)
 {
     std::vector<Draft> drafts;
-    const QString folder = basePath + QLatin1String("Data/");
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -64,7 +63,7 @@ std::vector<Draft> listDrafts(const QString &basePath)
         if (file.status != fs::ReadStatus::Ok)
             continue;
         const QString stamp = name.chopped(kDraftSuffix.size());
-        drafts.push_back({path, RecordFiles(fs::FilePath(folder), (stamp + kSettingsSuffix).toUtf8()),
+        drafts.push_back({path, RecordFiles(dataFolder, (stamp + kSettingsSuffix).toUtf8()),
                           store::textFromBytes(file.bytes),
                           info.lastModified()});
     }
@@ -92,9 +91,14 @@ DraftState draftState(const Draft &draft)
     return DraftState::ForRecord;
 }
 
-std::optional<Draft> offerDrafts(const QString &basePath, const DraftQuestion &take)
+std::optional<Draft> offerDrafts(std::vector<Draft> drafts, const DraftQuestion &take)
 {
-    for (Draft &draft : listDrafts(basePath)) {
+    std::sort(drafts.begin(), drafts.end(), [](const Draft &a, const Draft &b) {
+        if (a.written != b.written)
+            return a.written > b.written;
+        return a.path.native() > b.path.native();
+    });
+    for (Draft &draft : drafts) {
         const DraftState state = draftState(draft);
         if (state != DraftState::SameAsSaved && take(draft, state))
             return std::move(draft);
