@@ -4,6 +4,7 @@
 #include "apperror.h"
 #include "changefollower.h"
 #include "command.h"
+#include "conflictmarks.h"
 #include "draftsession.h"
 #include "fittingstatusbar.h"
 #include "guarded.h"
@@ -177,6 +178,8 @@ void MainWindow::createHelpers()
     // Rows that came, went or changed take their places in the order; the
     // focused one stays focused.
     const auto listChanged = [this] {
+        // A conflict copy comes and goes as a record file does.
+        conflictMarks->refresh();
         sortList();
         updateForRowCount();
     };
@@ -230,7 +233,15 @@ void MainWindow::createStatusBar()
         grip->setAccessibleName(QStringLiteral("Размер окна"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
+    conflictCountLabel = new StatusPanel(0, Qt::AlignCenter);
+    conflictCountLabel->setObjectName(QStringLiteral("conflictCountLabel"));
+    statusBar()->addPermanentWidget(conflictCountLabel);
     search->usePanels(recordCountLabel, characterCountLabel);
+    conflictMarks = new ConflictMarks(model, journal.dataFolder().toString(), conflictCountLabel, this);
+    connect(conflictMarks, &ConflictMarks::rowsAdded, this, [this] {
+        sortList();
+        updateForRowCount();
+    });
 }
 
 bool MainWindow::event(QEvent *event)
@@ -361,7 +372,11 @@ void MainWindow::updateForRowCount()
 
 void MainWindow::reloadList()
 {
-    model->setRows(journal.list());
+    std::vector<store::ListedRecord> rows = journal.list();
+    // Only a sync tool's temporary files are left out.
+    syncconflicts::completeList(rows, {});
+    model->setRows(std::move(rows));
+    conflictMarks->refresh();
     sortList();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+class ConflictMarks;
 class ChangeFollower;
 class DraftSession;
 class JournalMenu;
@@ -121,6 +122,8 @@ private:
     QSplitter *splitter = nullptr;
     QLabel *recordCountLabel = nullptr;
     QLabel *characterCountLabel = nullptr;
+    QLabel *conflictCountLabel = nullptr;
+    ConflictMarks *conflictMarks = nullptr;
 
     QMenu *recordMenu = nullptr;
     QAction *addRecordAction = nullptr;

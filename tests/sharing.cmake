@@ -1,7 +1,7 @@
 # One journal, two windows: the folder's lock, saves that check what they
 # replace, and the watch on the folder.
 
-foreach(area edits lock watch)
+foreach(area edits lock watch conflicts)
     qt_add_executable(sharing_${area}_test sharing_${area}.cpp)
     target_link_libraries(sharing_${area}_test PRIVATE morvanta_journal Qt6::Test morvanta_build_options)
     # Under the user's locale, Russian first, with the C library following it

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "syncconflicts.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QLabel;
+class RecordModel;
+
+// Keeps the list's marks of sync conflicts up to date with the data folder:
+// the records a sync tool left a conflict copy of, the copies, a copy of a
+// text whose record is gone (a row of its own), and their count in the
+// status bar.
+class ConflictMarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    // dataFolder ends with '/'; panel is the status bar's panel of the count.
+    ConflictMarks(RecordModel *model, QString dataFolder, QLabel *panel, QObject *parent = nullptr);
+
+    // Reads the folder's names again and marks the rows.
+    void refresh();
+
+    // The conflict the record is part of, as the original or the copy.
+    const syncconflicts::Conflict *conflictOf(const RecordFiles &record) const;
+
+signals:
+    // Rows were added for copies whose record is gone.
+    void rowsAdded();
+
+private:
+    RecordModel *model;
+    QString dataFolder;
+    QLabel *panel;
+    std::vector<syncconflicts::Conflict> conflicts;
+};
