@@ -4,7 +4,9 @@
 #include "apperror.h"
 #include "changefollower.h"
 #include "command.h"
+#include "conflictdialog.h"
 #include "conflictmarks.h"
+#include "conflictresolution.h"
 #include "draftsession.h"
 #include "fittingstatusbar.h"
 #include "guarded.h"
@@ -145,6 +147,9 @@ void MainWindow::createActions()
                          QStringLiteral("Скопировать текст записи в буфер обмена"), &MainWindow::copyText);
     deleteAction = command("deleteAction", QStringLiteral("Удалить"), Qt::Key_F8,
                            QStringLiteral("Удалить активную запись"), &MainWindow::deleteRecord);
+    resolveConflictAction = command("resolveConflictAction", QStringLiteral("Разрешить конфликт…"), QKeySequence(),
+                                    QStringLiteral("Сравнить две версии записи после конфликта синхронизации"),
+                                    &MainWindow::resolveConflict);
     hideAction = command("hideAction", QStringLiteral("Шухер!"), Qt::Key_Escape,
                          QStringLiteral("Свернуться от посторонних глаз"), &MainWindow::hideWindow);
     exitAction = command("exitAction", QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
@@ -201,6 +206,11 @@ void MainWindow::createMenus()
     recordMenu->addAction(hideAction);
     recordMenu->addSeparator();
     recordMenu->addAction(exitAction);
+    recordMenu->addSeparator();
+    recordMenu->addAction(resolveConflictAction);
+    // The row's own menu.
+    recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    recordList->addAction(resolveConflictAction);
 
     orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -357,6 +367,8 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
+    resolveConflictAction->setEnabled(hasRows && !editing && hasCurrent()
+                                      && conflictMarks && conflictMarks->conflictOf(model->at(currentRow()).files));
     lookBack->updateActions(hasRows);
 }
 
@@ -516,6 +528,33 @@ void MainWindow::copyText()
 {
     textPane->selectAll();
     QApplication::clipboard()->setText(editorText());
+}
+
+void MainWindow::resolveConflict()
+{
+    if (!resolveConflictAction->isEnabled() || !hasCurrent())
+        return;
+    const syncconflicts::Conflict *found = conflictMarks->conflictOf(model->at(currentRow()).files);
+    if (!found)
+        return;
+    const syncconflicts::Conflict conflict = *found;
+    ConflictDialog dialog(this);
+    dialog.setVersions(conflictresolution::original(conflict), conflictresolution::copy(conflict),
+                       syncconflicts::describe(conflict.name));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Kept both: the copy becomes a record under a stamp of its own.
+    RecordFiles fresh;
+    const double moment = stamp::now();
+    for (int i = 0; i < 100000; ++i) {
+        fresh = journal.recordFiles(stamp::text(moment + i * stamp::kMillisecond, settings.decimalSeparator));
+        if (!fs::nameTaken(fresh.settingsPath()) && !fs::nameTaken(fresh.textPath()))
+            break;
+    }
+    conflictresolution::resolve(conflict, dialog.choice(), fresh);
+    reloadList();
+    updateForRowCount();
+    showCurrentText();
 }
 
 void MainWindow::deleteRecord()

@@ -78,6 +78,7 @@ private:
     void editProperties();
     void copyText();
     void deleteRecord();
+    void resolveConflict();
     void hideWindow();
     void showAbout();
 
@@ -131,6 +132,7 @@ private:
     QAction *propertiesAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *deleteAction = nullptr;
+    QAction *resolveConflictAction = nullptr;
     QAction *hideAction = nullptr;
     QAction *exitAction = nullptr;
 
