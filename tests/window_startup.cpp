@@ -319,6 +319,10 @@ void TestWindowStartup::menuItems_data()
         QStringLiteral("Свернуться от посторонних глаз"));
     row("second separator", "", "recordMenu", 7, QStringLiteral("-"), none, QString());
     row("exit", "exitAction", "recordMenu", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
+    // After the original items, which keep their places.
+    row("third separator", "", "recordMenu", 9, QStringLiteral("-"), none, QString());
+    row("resolve conflict", "resolveConflictAction", "recordMenu", 10, QStringLiteral("Разрешить конфликт…"), none,
+        QStringLiteral("Сравнить две версии записи после конфликта синхронизации"));
     row("order menu", "orderMenu", "", 1, QStringLiteral("Упорядочить"), none, QString());
     row("by title", "byTitleAction", "orderMenu", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
         QStringLiteral("Упорядочить список записей по названию"));
@@ -377,7 +381,7 @@ void TestWindowStartup::menusHoldNothingElse()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
-    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 9);
+    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 11);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
     QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
