@@ -84,6 +84,9 @@ void MainWindow::createWidgets()
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
     recordList->viewport()->installEventFilter(this);
+    // Only a record in conflict can have its conflict resolved.
+    connect(recordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { updateActions(model->rowCount() > 0, editing); });
     // A click on a column header orders the list by that column.
     connect(recordList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column >= 0 && column < RecordModel::ColumnCount)
@@ -367,8 +370,11 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
-    resolveConflictAction->setEnabled(hasRows && !editing && hasCurrent()
-                                      && conflictMarks && conflictMarks->conflictOf(model->at(currentRow()).files));
+    // A copy whose record is gone has nothing to be compared with: it is a
+    // record of its own.
+    const syncconflicts::Conflict *conflict =
+        hasRows && hasCurrent() && conflictMarks ? conflictMarks->conflictOf(model->at(currentRow()).files) : nullptr;
+    resolveConflictAction->setEnabled(!editing && conflict && conflict->originalThere);
     lookBack->updateActions(hasRows);
 }
 

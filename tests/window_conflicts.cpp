@@ -99,6 +99,11 @@ void TestWindowConflicts::copyIsMarkedAndCounted()
     // The copy whose record is gone shows its words.
     clickRow(*w, columnTexts(*w, 0).indexOf(QStringLiteral("Копия конфликта синхронизации")));
     QCOMPARE(w->editorText(), QStringLiteral("Чужие слова"));
+    // It has nothing to be compared with; the record with a copy has.
+    QAction *resolve = actionNamed(*w, "resolveConflictAction");
+    QVERIFY(!resolve->isEnabled());
+    clickRow(*w, columnTexts(*w, 0).indexOf(QStringLiteral("Полёт")));
+    QVERIFY(resolve->isEnabled());
 }
 
 void TestWindowConflicts::resolve_data()
