@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
     // Reads the folder's names again and marks the rows.
     void refresh();
 
+    // How long a record's text waits for its settings file before it is
+    // listed as a record of its own.
+    void setGracePeriod(int milliseconds) { graceMs = milliseconds; }
+    static constexpr int kDefaultGraceMs = 60 * 1000;
+
     // The conflict the record is part of, as the original or the copy.
     const syncconflicts::Conflict *conflictOf(const RecordFiles &record) const;
 
@@ -37,4 +43,6 @@ private:
     QString dataFolder;
     QLabel *panel;
     std::vector<syncconflicts::Conflict> conflicts;
+    QTimer *strayTimer;
+    int graceMs = kDefaultGraceMs;
 };

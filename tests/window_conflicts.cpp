@@ -6,6 +6,7 @@
 #include "window_support.h"
 #include "windowparts.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@ private slots:
     void copyIsMarkedAndCounted();
     void resolve_data();
     void resolve();
+    void textBeforeItsSettingsFile();
 
 private:
     std::unique_ptr<ModalWatcher> watcher;
@@ -170,6 +172,39 @@ void TestWindowConflicts::resolve()
     QCOMPARE(columnTexts(*w, 0).size(), button == QStringLiteral("keepBoth") ? 2 : 1);
     QVERIFY(!w->findChild<QLabel *>(QStringLiteral("conflictCountLabel"))->isVisible());
     QVERIFY(!resolve->isEnabled());
+}
+
+// A sync tool brings a record's files one by one: a text whose settings file
+// has not come yet waits for it, and one that waited long is listed as a
+// record of its own, so that it is never on disk only.
+void TestWindowConflicts::textBeforeItsSettingsFile()
+{
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, flight(), kMine);
+    folder.writeFile(QStringLiteral("Data/47000.txt"), "Давно без свойств");
+    QFile old(folder.dataPath() + QStringLiteral("47000.txt"));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+    folder.writeFile(QStringLiteral("Data/48000.txt"), "Только что пришёл");
+    auto w = openWindow(folder);
+    QVERIFY(w);
+
+    QStringList titles = columnTexts(*w, 0);
+    titles.sort();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Полёт"), QStringLiteral("Текст без файла свойств")}));
+    const int stray = columnTexts(*w, 0).indexOf(QStringLiteral("Текст без файла свойств"));
+    auto *list = w->findChild<QTreeView *>();
+    QVERIFY(list->model()->index(stray, 0).data(Qt::ToolTipRole).toString().contains(u"без файла свойств"));
+    clickRow(*w, stray);
+    QCOMPARE(w->editorText(), QStringLiteral("Давно без свойств"));
+
+    // The settings file comes: the waiting text shows as its record's.
+    folder.writeFile(QStringLiteral("Data/48000.ini"), flight(QStringLiteral("Пришёл")));
+    QTRY_VERIFY(columnTexts(*w, 0).contains(QStringLiteral("Пришёл")));
+    clickRow(*w, columnTexts(*w, 0).indexOf(QStringLiteral("Пришёл")));
+    QCOMPARE(w->editorText(), QStringLiteral("Только что пришёл"));
+    QCOMPARE(columnTexts(*w, 0).size(), 3);
 }
 
 QTEST_MAIN(TestWindowConflicts)

@@ -1,5 +1,6 @@
 #include "syncconflicts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -103,6 +104,35 @@ std::vector<Conflict> findConflicts(const QString &dataFolder)
     for (auto &[stem, c] : byCopy)
         conflicts.push_back(std::move(c));
     return conflicts;
+}
+
+StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs)
+{
+    StrayTexts stray;
+    const fs::FilePath folder(dataFolder);
+    const QDir dir(dataFolder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        const QString name = info.fileName();
+        // The program's and the sync tools' temporary files, and conflict
+        // copies (shown as such), are not records' texts.
+        if (name.startsWith(u'.') || isSyncTemporary(name) || parse(name) || info.isSymLink())
+            continue;
+        const QString settings = name.chopped(4) + QStringLiteral(".ini");
+        if (dir.exists(settings))
+            continue;
+        const qint64 age = info.lastModified().toUTC().msecsTo(now);
+        if (age < graceMs) {
+            const qint64 due = graceMs - age;
+            if (stray.nextDueMs < 0 || due < stray.nextDueMs)
+                stray.nextDueMs = due;
+            continue;
+        }
+        stray.listed.push_back({RecordFiles(folder, settings.toUtf8()), QStringLiteral("Текст без файла свойств"),
+                                QString(), QString()});
+    }
+    return stray;
 }
 
 void completeList(std::vector<store::ListedRecord> &records, const std::vector<Conflict> &conflicts)

@@ -51,6 +51,16 @@ struct Conflict
 // together), in name order. dataFolder ends with '/'.
 std::vector<Conflict> findConflicts(const QString &dataFolder);
 
+// A record's text whose settings file is not there: one still on its way
+// (a sync tool brings the files one by one) or lost. Those written more than
+// grace ago are listed as records of their own; the others are waited for.
+struct StrayTexts
+{
+    std::vector<store::ListedRecord> listed;
+    qint64 nextDueMs = -1; // when the youngest waiting one is due, from now; -1: none waits
+};
+StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs);
+
 // The list as it is to be shown: sync temporaries out, and a copy of a text
 // whose record is gone added as a record of its own.
 void completeList(std::vector<store::ListedRecord> &records, const std::vector<Conflict> &conflicts);
