@@ -18,9 +18,9 @@ constexpr int kSessionEndWaitMs = 3000;
 
 } // namespace
 
-DraftSession::DraftSession(QWidget *window, QPlainTextEdit *pane, QLabel *note,
+DraftSession::DraftSession(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
                            std::function<QString()> currentText)
-    : QObject(window), window(window), note(note), keeper(writer, std::move(currentText))
+    : QObject(window), window(window), note(note), owner(basePath), keeper(writer, std::move(currentText))
 {
     connect(pane, &QPlainTextEdit::textChanged, this, [this] {
         if (keeper.isKeeping())
@@ -40,12 +40,12 @@ DraftSession::DraftSession(QWidget *window, QPlainTextEdit *pane, QLabel *note,
 
 void DraftSession::begin(const RecordFiles &record)
 {
-    keeper.begin(journal::draftPath(record));
+    keeper.begin(owner.draftPath(record));
 }
 
 void DraftSession::beginFromDraft(const RecordFiles &record, const journal::Draft &draft)
 {
-    keeper.beginFromDraft(journal::draftPath(record), draft.path);
+    keeper.beginFromDraft(owner.draftPath(record), draft.path);
 }
 
 void DraftSession::discard()
@@ -74,13 +74,13 @@ bool DraftSession::save(const std::function<bool()> &saveText)
 
 void DraftSession::recordDeleted(const RecordFiles &record)
 {
-    writer.remove(journal::draftPath(record));
+    writer.remove(owner.draftPath(record));
 }
 
-std::optional<DraftSession::Recovery> DraftSession::offer(const QString &basePath, const RecordModel &model)
+std::optional<DraftSession::Recovery> DraftSession::offer(const RecordModel &model)
 {
     std::optional<Recovery> taken;
-    journal::offerDrafts(basePath, [&](const journal::Draft &draft, journal::DraftState state) {
+    owner.offer([&](const journal::Draft &draft, journal::DraftState state) {
         QString question;
         if (state == journal::DraftState::ForDeletedRecord) {
             question = QStringLiteral("Найден несохранённый текст удалённой записи. Восстановить как новую запись?");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draftkeeper.h"
+#include "draftowner.h"
 #include "drafts.h"
 #include "draftwriter.h"
 #include "recordfiles.h"
@@ -27,7 +28,9 @@ class DraftSession : public QObject
 public:
     // currentText gives the pane's text as it would be saved; note is the
     // status bar panel that tells of failing draft writes.
-    DraftSession(QWidget *window, QPlainTextEdit *pane, QLabel *note, std::function<QString()> currentText);
+    // basePath is the journal's folder.
+    DraftSession(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
+                 std::function<QString()> currentText);
 
     void begin(const RecordFiles &record);
     // The edit goes on from a recovered draft, now the edit of record.
@@ -39,7 +42,7 @@ public:
     bool save(const std::function<bool()> &saveText);
     // The edit's text is given up.
     void discard();
-    // The record is deleted, and whatever draft of it waited with it.
+    // The record is deleted, and whatever draft of it this window kept.
     void recordDeleted(const RecordFiles &record);
 
     struct Recovery
@@ -49,7 +52,7 @@ public:
     };
     // Asks about each draft of the journal, newest first, until the user
     // takes one back.
-    std::optional<Recovery> offer(const QString &basePath, const RecordModel &model);
+    std::optional<Recovery> offer(const RecordModel &model);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +62,7 @@ private:
 
     QWidget *window;
     QLabel *note;
+    DraftOwner owner;
     DraftWriter writer;
     DraftKeeper keeper;
     QString noteBeforeFailing;

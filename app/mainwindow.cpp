@@ -4,6 +4,9 @@
 #include "apperror.h"
 #include "changefollower.h"
 #include "command.h"
+#include "conflictdialog.h"
+#include "conflictmarks.h"
+#include "conflictresolution.h"
 #include "draftsession.h"
 #include "fittingstatusbar.h"
 #include "guarded.h"
@@ -59,7 +62,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     createMenus();
     createStatusBar();
     updateActions(false, false);
-    drafts = new DraftSession(this, textPane, characterCountLabel, [this] { return editorText(); });
+    drafts = new DraftSession(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
 
     resize(558, 447);
     splitter->setSizes({177, 447});
@@ -82,6 +85,9 @@ void MainWindow::createWidgets()
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
     recordList->viewport()->installEventFilter(this);
+    // Only a record in conflict can have its conflict resolved.
+    connect(recordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { updateActions(model->rowCount() > 0, editing); });
     // A click on a column header orders the list by that column.
     connect(recordList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column >= 0 && column < RecordModel::ColumnCount)
@@ -146,6 +152,9 @@ void MainWindow::createActions()
                          QStringLiteral("Скопировать текст записи в буфер обмена"), &MainWindow::copyText);
     deleteAction = command("deleteAction", QStringLiteral("Удалить"), Qt::Key_F8,
                            QStringLiteral("Удалить активную запись"), &MainWindow::deleteRecord);
+    resolveConflictAction = command("resolveConflictAction", QStringLiteral("Разрешить конфликт…"), QKeySequence(),
+                                    QStringLiteral("Сравнить две версии записи после конфликта синхронизации"),
+                                    &MainWindow::resolveConflict);
     hideAction = command("hideAction", QStringLiteral("Шухер!"), Qt::Key_Escape,
                          QStringLiteral("Свернуться от посторонних глаз"), &MainWindow::hideWindow);
     exitAction = command("exitAction", QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
@@ -179,6 +188,8 @@ void MainWindow::createHelpers()
     // Rows that came, went or changed take their places in the order; the
     // focused one stays focused.
     const auto listChanged = [this] {
+        // A conflict copy comes and goes as a record file does.
+        conflictMarks->refresh();
         sortList();
         updateForRowCount();
     };
@@ -204,6 +215,10 @@ void MainWindow::createMenus()
     recordMenu->addAction(spelling->checkAction());
     // The spelling item says in a tooltip what to install when it cannot work.
     recordMenu->setToolTipsVisible(true);
+    recordMenu->addAction(resolveConflictAction);
+    // The row's own menu.
+    recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    recordList->addAction(resolveConflictAction);
 
     orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -236,7 +251,15 @@ void MainWindow::createStatusBar()
         grip->setAccessibleName(QStringLiteral("Размер окна"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
+    conflictCountLabel = new StatusPanel(0, Qt::AlignCenter);
+    conflictCountLabel->setObjectName(QStringLiteral("conflictCountLabel"));
+    statusBar()->addPermanentWidget(conflictCountLabel);
     search->usePanels(recordCountLabel, characterCountLabel);
+    conflictMarks = new ConflictMarks(model, journal.dataFolder().toString(), conflictCountLabel, this);
+    connect(conflictMarks, &ConflictMarks::rowsAdded, this, [this] {
+        sortList();
+        updateForRowCount();
+    });
 }
 
 bool MainWindow::event(QEvent *event)
@@ -352,6 +375,11 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
+    // A copy whose record is gone has nothing to be compared with: it is a
+    // record of its own.
+    const syncconflicts::Conflict *conflict =
+        hasRows && hasCurrent() && conflictMarks ? conflictMarks->conflictOf(model->at(currentRow()).files) : nullptr;
+    resolveConflictAction->setEnabled(!editing && conflict && conflict->originalThere);
     lookBack->updateActions(hasRows);
 }
 
@@ -367,7 +395,11 @@ void MainWindow::updateForRowCount()
 
 void MainWindow::reloadList()
 {
-    model->setRows(journal.list());
+    std::vector<store::ListedRecord> rows = journal.list();
+    // Only a sync tool's temporary files are left out.
+    syncconflicts::completeList(rows, {});
+    model->setRows(std::move(rows));
+    conflictMarks->refresh();
     sortList();
 }
 
@@ -451,7 +483,7 @@ void MainWindow::beginEditing()
 
 void MainWindow::recoverDraft()
 {
-    const std::optional<DraftSession::Recovery> taken = drafts->offer(journal.basePath(), *model);
+    const std::optional<DraftSession::Recovery> taken = drafts->offer(*model);
     if (!taken)
         return;
     int row = model->rowOf(taken->draft.record);
@@ -516,6 +548,33 @@ void MainWindow::copyText()
 {
     textPane->selectAll();
     QApplication::clipboard()->setText(editorText());
+}
+
+void MainWindow::resolveConflict()
+{
+    if (!resolveConflictAction->isEnabled() || !hasCurrent())
+        return;
+    const syncconflicts::Conflict *found = conflictMarks->conflictOf(model->at(currentRow()).files);
+    if (!found)
+        return;
+    const syncconflicts::Conflict conflict = *found;
+    ConflictDialog dialog(this);
+    dialog.setVersions(conflictresolution::original(conflict), conflictresolution::copy(conflict),
+                       syncconflicts::describe(conflict.name));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Kept both: the copy becomes a record under a stamp of its own.
+    RecordFiles fresh;
+    const double moment = stamp::now();
+    for (int i = 0; i < 100000; ++i) {
+        fresh = journal.recordFiles(stamp::text(moment + i * stamp::kMillisecond, settings.decimalSeparator));
+        if (!fs::nameTaken(fresh.settingsPath()) && !fs::nameTaken(fresh.textPath()))
+            break;
+    }
+    conflictresolution::resolve(conflict, dialog.choice(), fresh);
+    reloadList();
+    updateForRowCount();
+    showCurrentText();
 }
 
 void MainWindow::deleteRecord()

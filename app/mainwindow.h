@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+class ConflictMarks;
 class ChangeFollower;
 class DraftSession;
 class JournalMenu;
@@ -78,6 +79,7 @@ private:
     void editProperties();
     void copyText();
     void deleteRecord();
+    void resolveConflict();
     void hideWindow();
     void showAbout();
 
@@ -122,6 +124,8 @@ private:
     QSplitter *splitter = nullptr;
     QLabel *recordCountLabel = nullptr;
     QLabel *characterCountLabel = nullptr;
+    QLabel *conflictCountLabel = nullptr;
+    ConflictMarks *conflictMarks = nullptr;
 
     QMenu *recordMenu = nullptr;
     QAction *addRecordAction = nullptr;
@@ -129,6 +133,7 @@ private:
     QAction *propertiesAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *deleteAction = nullptr;
+    QAction *resolveConflictAction = nullptr;
     QAction *hideAction = nullptr;
     QAction *exitAction = nullptr;
 

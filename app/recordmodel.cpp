@@ -1,8 +1,10 @@
 #include "recordmodel.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
 
 RecordModel::RecordModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -33,6 +35,14 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
+    if (index.column() == TitleColumn && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+        const QString mark = markOf(index.row());
+        if (mark.isEmpty())
+            return {};
+        if (role == Qt::ToolTipRole)
+            return mark;
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
     // A date that cannot be read shows as written, set apart, and says what
     // form would be read.
     if (index.column() != DateColumn || (role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
@@ -49,6 +59,21 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
     default:
         return unreadableHint;
     }
+}
+
+void RecordModel::setMarks(QHash<QByteArray, QString> newMarks)
+{
+    if (newMarks == marks)
+        return;
+    marks = std::move(newMarks);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, TitleColumn), index(rowCount() - 1, TitleColumn),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QString RecordModel::markOf(int row) const
+{
+    return marks.value(at(row).files.settingsPath().native());
 }
 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,7 @@
 #include "recordlist.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <span>
 #include <vector>
@@ -61,6 +62,11 @@ public:
 
     // The settings the date cells are read with, until a sort brings others.
     void setDateSettings(const DateSettings &settings, int currentYear);
+
+    // Records marked in their title cell, with the mark's tooltip, by the
+    // path of their settings file: those a sync tool left a conflict copy of.
+    void setMarks(QHash<QByteArray, QString> marks);
+    QString markOf(int row) const;
     bool dateReadable(int row) const { return list.dateReadable(row); }
 
 private:
@@ -71,6 +77,7 @@ private:
 
     journal::RecordList list;
     QString unreadableHint;
+    QHash<QByteArray, QString> marks;
 };
 
 // Each column stands in the place of the order that sorts by it: a click on

@@ -3,7 +3,7 @@
 # lock, the saves and the watch stand on the platform file code, so the test
 # command runs them against the portable variant too.
 
-foreach(area edits lock watch)
+foreach(area edits lock watch conflicts)
     qt_add_executable(sharing_${area}_test sharing_${area}.cpp)
     target_link_libraries(sharing_${area}_test PRIVATE morvanta_journal Qt6::Test morvanta_build_options)
     # Under the user's locale, Russian first, with the C library following it

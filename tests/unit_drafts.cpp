@@ -38,7 +38,7 @@ protected:
     std::vector<QString> offeredNames() const
     {
         std::vector<QString> names;
-        for (const journal::Draft &d : journal::listDrafts(base()))
+        for (const journal::Draft &d : journal::listDrafts(data(), fs::FilePath(data())))
             names.push_back(d.path.toString().mid(data().size()));
         return names;
     }
@@ -47,11 +47,11 @@ protected:
 // ---------------------------------------------------------------------------
 // Draft files
 
-TEST_F(DraftFolder, DraftLiesBesideItsRecordUnderTheSameStamp)
+TEST_F(DraftFolder, DraftIsNamedForItsRecordsStamp)
 {
     for (const QString &stamp : {QStringLiteral("45001,5123"), QStringLiteral("45001.5123"),
                                 QStringLiteral("noteXXXXXX"), QStringLiteral("сон 2")})
-        EXPECT_EQ(journal::draftPath(record(stamp)), fs::FilePath(data() + stamp + QStringLiteral(".draft")));
+        EXPECT_EQ(journal::draftPath(fs::FilePath(data()), record(stamp)), fs::FilePath(data() + stamp + QStringLiteral(".draft")));
 }
 
 TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
@@ -62,11 +62,11 @@ TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
         QString(QChar(0xFEFF)) + QStringLiteral("starts with a byte order mark"),
         QString(),
     };
-    const QString path = journal::draftPath(record(QStringLiteral("45001,5"))).toString();
+    const QString path = journal::draftPath(fs::FilePath(data()), record(QStringLiteral("45001,5"))).toString();
     for (const QString &text : texts) {
         ASSERT_TRUE(journal::writeDraft(path, text));
         EXPECT_EQ(unit::readBytes(path), store::bytesFromText(text));
-        const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+        const std::vector<journal::Draft> drafts = journal::listDrafts(data(), fs::FilePath(data()));
         ASSERT_EQ(drafts.size(), 1u);
         EXPECT_EQ(drafts[0].text, store::textFromBytes(store::bytesFromText(text)));
         EXPECT_EQ(drafts[0].record, record(QStringLiteral("45001,5")));
@@ -77,7 +77,7 @@ TEST_F(DraftFolder, DraftHoldsTheBytesTheTextFileWouldGetAndReadsBack)
 TEST_F(DraftFolder, RemovingTakesWhatKilledWritesLeftAndCountsAMissingDraftAsGone)
 {
     EXPECT_FALSE(journal::writeDraft(dir.path() + QStringLiteral("/gone/1.draft"), QStringLiteral("x")));
-    const QString path = journal::draftPath(record(QStringLiteral("1"))).toString();
+    const QString path = journal::draftPath(fs::FilePath(data()), record(QStringLiteral("1"))).toString();
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("x")));
     // What a write killed before its rename leaves, and a neighbour's.
     unit::writeBytes(data() + QStringLiteral(".morvanta-a1b2c3d4-1.draft.tmp"), "private");
@@ -89,7 +89,7 @@ TEST_F(DraftFolder, RemovingTakesWhatKilledWritesLeftAndCountsAMissingDraftAsGon
 
 TEST_F(DraftFolder, DraftTooLargeToBeReadBackIsNotWritten)
 {
-    const QString path = journal::draftPath(record(QStringLiteral("1"))).toString();
+    const QString path = journal::draftPath(fs::FilePath(data()), record(QStringLiteral("1"))).toString();
     ASSERT_TRUE(journal::writeDraft(path, QStringLiteral("older")));
     // Line breaks grow by a byte each on the way to the file.
     const QString text = QString(store::kMaxTextBytes / 2 + 1, u'\n');
@@ -97,7 +97,7 @@ TEST_F(DraftFolder, DraftTooLargeToBeReadBackIsNotWritten)
     EXPECT_FALSE(journal::writeDraft(path, text));
     EXPECT_EQ(unit::readBytes(path), QByteArray("older"));
     EXPECT_TRUE(journal::writeDraft(path, text.chopped(1)));
-    EXPECT_EQ(journal::listDrafts(base()).size(), 1u);
+    EXPECT_EQ(journal::listDrafts(data(), fs::FilePath(data())).size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -182,7 +182,7 @@ TEST_F(DraftFolder, DraftOfARecordWhoseNameIsNotUtf8IsOffered)
 
     int asked = 0;
     const std::optional<journal::Draft> taken =
-        journal::offerDrafts(base(), [&](const journal::Draft &d, journal::DraftState state) {
+        journal::offerDrafts(journal::listDrafts(data(), fs::FilePath(data())), [&](const journal::Draft &d, journal::DraftState state) {
             ++asked;
             EXPECT_EQ(state, journal::DraftState::ForRecord);
             EXPECT_EQ(d.record, expected);
@@ -194,7 +194,7 @@ TEST_F(DraftFolder, DraftOfARecordWhoseNameIsNotUtf8IsOffered)
     EXPECT_EQ(taken->path, fs::FilePath::fromNative(folder + "\xD1\xEE\xED.draft"));
 
     // Declined, it goes like any other.
-    EXPECT_FALSE(journal::offerDrafts(base(), [](const journal::Draft &, journal::DraftState) { return false; }));
+    EXPECT_FALSE(journal::offerDrafts(journal::listDrafts(data(), fs::FilePath(data())), [](const journal::Draft &, journal::DraftState) { return false; }));
     EXPECT_FALSE(fs::nameTaken(fs::FilePath::fromNative(folder + "\xD1\xEE\xED.draft")));
     EXPECT_TRUE(fs::nameTaken(expected.textPath()));
 }
@@ -223,9 +223,9 @@ TEST_F(DraftFolder, RecordListingNeverShowsDrafts)
 {
     unit::writeBytes(data() + "1.ini", "[Dream]\r\nTitle=one\r\n");
     unit::writeBytes(data() + "1.txt", "saved");
-    ASSERT_TRUE(journal::writeDraft(journal::draftPath(record(QStringLiteral("1"))), QStringLiteral("edited")));
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(fs::FilePath(data()), record(QStringLiteral("1"))), QStringLiteral("edited")));
     // A draft whose record is gone, and one whose stamp ends like a settings file.
-    ASSERT_TRUE(journal::writeDraft(journal::draftPath(record(QStringLiteral("2"))), QStringLiteral("lost")));
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(fs::FilePath(data()), record(QStringLiteral("2"))), QStringLiteral("lost")));
     unit::writeBytes(data() + "3.ini.draft", "odd");
 
     const std::vector<store::ListedRecord> listed = journal::Journal(base()).list();
@@ -269,9 +269,9 @@ TEST_P(State, DraftIsComparedWithTheSavedRecord)
         unit::writeBytes(r.settingsPath().toString(), row.settings);
     if (row.savedText)
         unit::writeBytes(r.textPath().toString(), row.savedText);
-    ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), row.draft));
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(fs::FilePath(data()), r), row.draft));
 
-    const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+    const std::vector<journal::Draft> drafts = journal::listDrafts(data(), fs::FilePath(data()));
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(journal::draftState(drafts[0]), row.state);
 }
@@ -283,8 +283,8 @@ TEST_F(DraftFolder, UnreadableSavedTextNeverCountsAsEqual)
     const RecordFiles r = record(QStringLiteral("1"));
     unit::writeBytes(r.settingsPath().toString(), "[Dream]\r\n");
     unit::makeFifo(r.textPath().toString());
-    ASSERT_TRUE(journal::writeDraft(journal::draftPath(r), QString()));
-    const std::vector<journal::Draft> drafts = journal::listDrafts(base());
+    ASSERT_TRUE(journal::writeDraft(journal::draftPath(fs::FilePath(data()), r), QString()));
+    const std::vector<journal::Draft> drafts = journal::listDrafts(data(), fs::FilePath(data()));
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(journal::draftState(drafts[0]), journal::DraftState::ForRecord);
 }
@@ -351,7 +351,7 @@ TEST_P(Recovery, EachDraftIsOfferedOnceUntilOneIsTaken)
 
     QStringList asked;
     const std::optional<journal::Draft> taken =
-        journal::offerDrafts(base(), [&](const journal::Draft &d, journal::DraftState state) {
+        journal::offerDrafts(journal::listDrafts(data(), fs::FilePath(data())), [&](const journal::Draft &d, journal::DraftState state) {
             const QString stamp = QFileInfo(d.path.toString()).completeBaseName();
             asked << stamp + (state == journal::DraftState::ForRecord ? QStringLiteral(" record")
                                                                       : QStringLiteral(" deleted"));

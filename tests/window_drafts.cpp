@@ -2,10 +2,13 @@
 // questions, gone when the edit ends, and a full disk that never interrupts
 // typing.
 
+#include "draftowner.h"
 #include "mainwindow.h"
 #include "window_support.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -31,15 +34,29 @@ QByteArray flight()
                         QStringLiteral("2026-12-01 08:00:00"));
 }
 
-// Every draft and writer's leftover in the data folder.
+// Every draft and writer's leftover, in the data folder (where none may be)
+// and in the journal's drafts on this machine.
 QStringList draftsIn(const ProgramFolder &folder)
 {
     QStringList found;
-    for (const QString &name : folder.dataFiles()) {
+    for (const QString &name : folder.dataFiles() + folder.draftFiles()) {
         if (name.endsWith(u".draft") || name.endsWith(u".tmp"))
             found << name;
     }
     return found;
+}
+
+// The bytes of the one draft of the journal on this machine.
+std::optional<QByteArray> draftBytes(const ProgramFolder &folder)
+{
+    QDirIterator it(DraftOwner::journalFolder(folder.basePath()), {QStringLiteral("*.draft")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return std::nullopt;
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 // The window on the folder with one record, "Полёт", in edit mode.
@@ -64,6 +81,8 @@ private slots:
     void endOfEditRemovesDraft_data();
     void endOfEditRemovesDraft();
     void fullDiskNeverInterruptsTyping();
+    void otherWindowNeverTakesTheDraft_data();
+    void otherWindowNeverTakesTheDraft();
 };
 
 void TestWindowDrafts::recovery_data()
@@ -121,6 +140,8 @@ void TestWindowDrafts::recovery()
     QCOMPARE(columnTexts(*w, 0), titles);
     // A taken draft of a gone record moves to the new record's draft.
     QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder).size(), draftsAfter, kPatienceMs);
+    // A draft an earlier version left in the data folder is moved out.
+    QVERIFY(!folder.dataFiles().join(u' ').contains(u".draft"));
     if (!editing)
         return;
 
@@ -162,16 +183,13 @@ void TestWindowDrafts::endOfEditRemovesDraft()
     // Esc hides the window, and the draft is written at once.
     pressKey(Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")}, kPatienceMs);
-    QCOMPARE(folder.readFile(QStringLiteral("Data/") + kStamp + QStringLiteral(".draft")).value_or("?"),
-             QByteArray("Сон\r\nпотом"));
+    QCOMPARE(draftBytes(folder).value_or("?"), QByteArray("Сон\r\nпотом"));
     w->showNormal();
     QVERIFY(reactivate(*w));
 
     if (key == Qt::Key_F8) {
-        // A draft that waits for the next start goes with its record.
         pressKey(Qt::Key_F2);
         QVERIFY(!w->isEditing());
-        folder.writeFile(QStringLiteral("Data/") + kStamp + QStringLiteral(".draft"), "waiting");
     }
     for (int answer : answers)
         watcher->answer(QMessageBox::StandardButton(answer));
@@ -220,6 +238,91 @@ void TestWindowDrafts::fullDiskNeverInterruptsTyping()
     typeText(QStringLiteral("!"));
     QTRY_VERIFY_WITH_TIMEOUT(characterCountLabel(*w)->text() != QStringLiteral("Черновик не сохранён"), kPatienceMs);
     QCOMPARE(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")});
+}
+
+enum class OtherWindow { DeletesTheRecord, StartsAndAsksNothing, EditsTheSameRecord };
+Q_DECLARE_METATYPE(OtherWindow)
+
+void TestWindowDrafts::otherWindowNeverTakesTheDraft_data()
+{
+    QTest::addColumn<OtherWindow>("other");
+    QTest::addColumn<QList<int>>("answers"); // of the window that starts after both are gone
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("deletes the record") << OtherWindow::DeletesTheRecord << QList<int>{QMessageBox::Yes}
+                                        << QStringList{kOnDeleted} << kRecoveredTitle;
+    QTest::newRow("starts while it is kept") << OtherWindow::StartsAndAsksNothing << QList<int>{QMessageBox::Yes}
+                                             << QStringList{kOnRecord} << QStringLiteral("Полёт");
+    // The other window's draft is the newer one, asked first.
+    QTest::newRow("edits the same record")
+        << OtherWindow::EditsTheSameRecord << QList<int>{QMessageBox::No, QMessageBox::Yes}
+        << QStringList{kOnRecord, kOnRecord} << QStringLiteral("Полёт");
+}
+
+// One window keeps a draft while another on the same journal (here or on
+// another machine through the synced folder) acts; then the first one dies.
+// Its words are offered at the next start, whatever the other did.
+void TestWindowDrafts::otherWindowNeverTakesTheDraft()
+{
+    QFETCH(OtherWindow, other);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, title);
+
+    ProgramFolder folder;
+    auto typing = editFlight(folder);
+    QVERIFY(typing && typing->isEditing());
+    textPane(*typing)->moveCursor(QTextCursor::End);
+    typeText(QStringLiteral("у моря"));
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(draftsIn(folder), QStringList{kStamp + QStringLiteral(".draft")});
+    // Private, and on this machine only.
+    QVERIFY(!folder.dataFiles().join(u' ').contains(u".draft"));
+    QDirIterator it(DraftOwner::journalFolder(folder.basePath()), {QStringLiteral("*.draft")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QFileInfo draft(it.next());
+    QCOMPARE(draft.permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(QFileInfo(draft.path()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto second = openWindow(folder);
+    QVERIFY(second);
+    switch (other) {
+    case OtherWindow::DeletesTheRecord:
+        watcher->answer(QMessageBox::Yes);
+        pressKey(Qt::Key_F8);
+        QTRY_VERIFY(!QFile::exists(folder.dataPath() + kStamp + QStringLiteral(".ini")));
+        break;
+    case OtherWindow::StartsAndAsksNothing:
+        QVERIFY(reactivate(*second));
+        break;
+    case OtherWindow::EditsTheSameRecord:
+        pressKey(Qt::Key_F2);
+        QVERIFY(second->isEditing());
+        textPane(*second)->moveCursor(QTextCursor::End);
+        typeText(QStringLiteral("в горах"));
+        pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(draftsIn(folder).size(), 2);
+        break;
+    }
+    QTRY_VERIFY(watcher->allAnswered());
+    QVERIFY(draftsIn(folder).contains(kStamp + QStringLiteral(".draft")));
+
+    // Both go without a word, as in a crash.
+    typing.reset();
+    second.reset();
+    const qsizetype before = watcher->seen().size();
+    for (int answer : answers)
+        watcher->answer(QMessageBox::StandardButton(answer));
+    auto next = std::make_unique<MainWindow>(folder.basePath());
+    next->show();
+    QTRY_VERIFY(watcher->allAnswered());
+    QVERIFY(reactivate(*next));
+    QCOMPARE(watcher->summaries().mid(before), asked);
+    QTRY_VERIFY(next->isEditing());
+    QCOMPARE(currentTitle(*next), title);
+    QCOMPARE(next->editorText(), QStringLiteral("Сон\nу моря"));
 }
 
 QTEST_MAIN(TestWindowDrafts)

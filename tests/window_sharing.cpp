@@ -82,7 +82,7 @@ JournalWatcher &folderWatch(const MainWindow &window)
 
 bool hasDrafts(const ProgramFolder &folder)
 {
-    for (const QString &name : folder.dataFiles()) {
+    for (const QString &name : folder.draftFiles()) {
         if (name.endsWith(u".draft"))
             return true;
     }

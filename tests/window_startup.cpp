@@ -306,6 +306,8 @@ void TestWindowStartup::menuItems_data()
     row("third separator", "", "recordMenu", 9, QStringLiteral("-"), none, QString());
     row("spelling", "spellingAction", "recordMenu", 10, QStringLiteral("Проверять орфографию"), none,
         QStringLiteral("Подчёркивать слова с ошибками при правке текста"));
+    row("resolve conflict", "resolveConflictAction", "recordMenu", 11, QStringLiteral("Разрешить конфликт…"), none,
+        QStringLiteral("Сравнить две версии записи после конфликта синхронизации"));
     row("order menu", "orderMenu", "", 1, QStringLiteral("Упорядочить"), none, QString());
     row("by title", "byTitleAction", "orderMenu", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
         QStringLiteral("Упорядочить список записей по названию"));

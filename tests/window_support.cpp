@@ -1,5 +1,6 @@
 #include "window_support.h"
 
+#include "draftowner.h"
 #include "mainwindow.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -27,6 +30,10 @@ const QByteArray kAwarenessList = QByteArrayLiteral("1 - Обычный сон\r
 
 ProgramFolder::ProgramFolder(DataFolder data)
 {
+    // The user's local state (drafts) of every window in the test, never
+    // the real one.
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     if (!dir.isValid())
         return;
     if (data == WithDataFolder)
@@ -74,6 +81,20 @@ QStringList ProgramFolder::dataFiles() const
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     // The open window's hold on the journal, gone when it closes.
     names.removeIf([](const QString &name) { return name.startsWith(QStringLiteral(".morvanta-lock-")); });
+    return names;
+}
+
+QStringList ProgramFolder::draftFiles() const
+{
+    QStringList names;
+    QDirIterator it(DraftOwner::journalFolder(basePath()), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileName().endsWith(u".lock"))
+            names << it.fileName();
+    }
+    names.sort();
     return names;
 }
 

@@ -54,6 +54,9 @@ public:
     std::optional<QByteArray> readFile(const QString &relative) const;
     // The names in the data folder, sorted.
     QStringList dataFiles() const;
+    // The names of the journal's drafts on this machine, of every window,
+    // and what their writes left, sorted.
+    QStringList draftFiles() const;
 
 private:
     QTemporaryDir dir;

@@ -15,14 +15,14 @@ const QLatin1String kSettingsSuffix(".ini");
 
 } // namespace
 
-fs::FilePath draftPath(const RecordFiles &record)
+fs::FilePath draftPath(const fs::FilePath &folder, const RecordFiles &record)
 {
     // The settings file's name as its bytes, so that a name that is not
-    // UTF-8 keeps its draft beside it.
-    QByteArray path = record.settingsPath().native();
-    path.chop(kSettingsSuffix.size());
-    path.append(kDraftSuffix.data(), kDraftSuffix.size());
-    return fs::FilePath::fromNative(std::move(path));
+    // UTF-8 keeps a draft of its own.
+    QByteArray name = record.settingsPath().fileName();
+    name.chop(kSettingsSuffix.size());
+    name.append(kDraftSuffix.data(), kDraftSuffix.size());
+    return folder + name;
 }
 
 bool writeDraft(const fs::FilePath &path, const QString &text)
@@ -42,15 +42,15 @@ bool removeDraft(const fs::FilePath &path)
     return fs::removeFile(path) != fs::RemoveResult::Failed;
 }
 
-std::vector<Draft> listDrafts(const QString &basePath)
+std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder)
 {
     std::vector<Draft> drafts;
-    const fs::FilePath folder(basePath + QLatin1String("Data/"));
+    const fs::FilePath draftFolder(folder);
     const QByteArrayView suffix(kDraftSuffix.data(), kDraftSuffix.size());
     // By the names' bytes: a record whose name is not UTF-8 has its draft
     // offered like any other.
-    for (const QByteArray &name : fs::namesEndingWith(folder, suffix)) {
-        const fs::FilePath path = folder + name;
+    for (const QByteArray &name : fs::namesEndingWith(draftFolder, suffix)) {
+        const fs::FilePath path = draftFolder + name;
         // The program only ever writes regular files here; anything else
         // with such a name was put there by someone else.
         const std::optional<QDateTime> written = fs::regularFileWritten(path);
@@ -61,7 +61,7 @@ std::vector<Draft> listDrafts(const QString &basePath)
             continue;
         QByteArray settingsName = name.chopped(suffix.size());
         settingsName.append(kSettingsSuffix.data(), kSettingsSuffix.size());
-        drafts.push_back({path, RecordFiles(folder, std::move(settingsName)), store::textFromBytes(file.bytes),
+        drafts.push_back({path, RecordFiles(dataFolder, std::move(settingsName)), store::textFromBytes(file.bytes),
                           *written});
     }
     std::sort(drafts.begin(), drafts.end(), [](const Draft &a, const Draft &b) {
@@ -88,9 +88,14 @@ DraftState draftState(const Draft &draft)
     return DraftState::ForRecord;
 }
 
-std::optional<Draft> offerDrafts(const QString &basePath, const DraftQuestion &take)
+std::optional<Draft> offerDrafts(std::vector<Draft> drafts, const DraftQuestion &take)
 {
-    for (Draft &draft : listDrafts(basePath)) {
+    std::sort(drafts.begin(), drafts.end(), [](const Draft &a, const Draft &b) {
+        if (a.written != b.written)
+            return a.written > b.written;
+        return a.path.native() > b.path.native();
+    });
+    for (Draft &draft : drafts) {
         const DraftState state = draftState(draft);
         if (state != DraftState::SameAsSaved && take(draft, state))
             return std::move(draft);

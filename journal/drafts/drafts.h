@@ -12,13 +12,14 @@
 
 // Drafts keep the text of an edit that has not been saved yet, so that a
 // crash, a kill or a power cut loses at most the last moments of typing. A
-// draft lies beside its record as <stamp>.draft, in the bytes the text file
-// would get, and is replaced atomically like every record file.
+// draft is <stamp>.draft in a folder of the machine's own (DraftOwner), in
+// the bytes the text file would get, and is replaced atomically like every
+// record file.
 namespace journal {
 
-// The draft of a record: its settings file's name with ".draft" in place of
-// ".ini".
-fs::FilePath draftPath(const RecordFiles &record);
+// The draft of a record in folder (ending with '/'): its settings file's
+// name with ".draft" in place of ".ini".
+fs::FilePath draftPath(const fs::FilePath &folder, const RecordFiles &record);
 
 // Replaces the draft with the text; false when it could not be written or
 // would be too large to be read back, the old draft then exactly as it was.
@@ -36,10 +37,11 @@ struct Draft
     QDateTime written;
 };
 
-// The drafts of the data folder that can be offered back, newest first.
-// Only regular files are read (never a link, a folder or a FIFO); a draft
-// larger than a text may be, or one that cannot be read, is left alone.
-std::vector<Draft> listDrafts(const QString &basePath);
+// The drafts in folder that can be offered back, newest first, each of the
+// record of that stamp in dataFolder. Only regular files are read (never a
+// link, a folder or a FIFO); a draft larger than a text may be, or one that
+// cannot be read, is left alone.
+std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder);
 
 enum class DraftState {
     ForRecord,        // the record is there and its saved text differs
@@ -56,6 +58,6 @@ using DraftQuestion = std::function<bool(const Draft &, DraftState)>;
 // taken (an edit takes one draft; the rest wait for the next start), and
 // returns that one. A declined draft is removed, and so is one that holds
 // nothing the saved text lacks, without a question.
-std::optional<Draft> offerDrafts(const QString &basePath, const DraftQuestion &take);
+std::optional<Draft> offerDrafts(std::vector<Draft> drafts, const DraftQuestion &take);
 
 } // namespace journal

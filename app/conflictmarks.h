@@ -1,0 +1,48 @@
+#pragma once
+
+#include "syncconflicts.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+class QLabel;
+class RecordModel;
+
+// Keeps the list's marks of sync conflicts up to date with the data folder:
+// the records a sync tool left a conflict copy of, the copies, a copy of a
+// text whose record is gone (a row of its own), and their count in the
+// status bar.
+class ConflictMarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    // dataFolder ends with '/'; panel is the status bar's panel of the count.
+    ConflictMarks(RecordModel *model, QString dataFolder, QLabel *panel, QObject *parent = nullptr);
+
+    // Reads the folder's names again and marks the rows.
+    void refresh();
+
+    // How long a record's text waits for its settings file before it is
+    // listed as a record of its own.
+    void setGracePeriod(int milliseconds) { graceMs = milliseconds; }
+    static constexpr int kDefaultGraceMs = 60 * 1000;
+
+    // The conflict the record is part of, as the original or the copy.
+    const syncconflicts::Conflict *conflictOf(const RecordFiles &record) const;
+
+signals:
+    // Rows were added for copies whose record is gone.
+    void rowsAdded();
+
+private:
+    RecordModel *model;
+    QString dataFolder;
+    QLabel *panel;
+    std::vector<syncconflicts::Conflict> conflicts;
+    QTimer *strayTimer;
+    int graceMs = kDefaultGraceMs;
+};
