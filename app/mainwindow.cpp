@@ -311,7 +311,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::loadJournal()
 {
-    model->setRows(follower->start());
+    std::vector<store::ListedRecord> rows = follower->start();
+    // Only a sync tool's temporary files are left out.
+    syncconflicts::completeList(rows, {});
+    model->setRows(std::move(rows));
+    conflictMarks->refresh();
     sortList();
     if (model->rowCount() > 0) {
         recordList->focusRow(0);

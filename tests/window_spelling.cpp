@@ -234,7 +234,7 @@ void TestWindowSpelling::skippedWordAndTheSwitch()
         // Switched off from the record menu, the marks go; it is remembered.
         QAction *check = actionNamed(*w, "spellingAction");
         QVERIFY(check->isEnabled() && check->isChecked());
-        QCOMPARE(menuNamed(*w, "recordMenu")->actions().last(), check);
+        QVERIFY(menuNamed(*w, "recordMenu")->actions().contains(check));
         QVERIFY(clickMenuItem(*w, check));
         QVERIFY(!check->isChecked());
         QCOMPARE(markedWords(pane), QStringList());

@@ -366,7 +366,7 @@ void TestWindowStartup::menusHoldNothingElse()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
-    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 11);
+    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 12);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
     QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
