@@ -15,5 +15,7 @@ install_missing() {
 }
 
 # Debian's qt6-charts-dev lacks the dependency on libqt6opengl6-dev that its
-# CMake package needs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev)
+# CMake package needs. qt6-tools-dev and qt6-l10n-tools build the program's translations;
+# qt6-translations-l10n brings Qt's own texts in the user's language.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
