@@ -36,6 +36,20 @@ QByteArray FilePath::fileName() const
     return bytes.sliced(bytes.lastIndexOf('/') + 1);
 }
 
+namespace {
+thread_local int lastError = 0;
+} // namespace
+
+int lastWriteError()
+{
+    return lastError;
+}
+
+void setLastWriteError(int errorNumber)
+{
+    lastError = errorNumber;
+}
+
 // A write that fails leaves the writer to take its temporary file away, and
 // commit() to say so.
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)

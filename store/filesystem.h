@@ -94,7 +94,7 @@ public:
     // written and commit() fails.
     bool write(QByteArrayView bytes);
     // CannotCreate when the writer never opened, WriteFailed when a write,
-    // the sync or the rename failed.
+    // the sync or the rename failed; lastWriteError() then says why.
     WriteResult commit();
     void discard();
 
@@ -102,6 +102,11 @@ private:
     struct Temporary;
     std::unique_ptr<Temporary> temporary;
 };
+
+// The system's error number (errno) of this thread's last failed write or
+// replacement, for the message that says why; 0 when the system gave none.
+int lastWriteError();
+void setLastWriteError(int errorNumber);
 
 enum class CreateResult { Created, Taken, Failed };
 

@@ -2,9 +2,11 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 #include "filesystem.h"
 
 #include <QDir>
+#include <cerrno>
 
 namespace profile {
 
@@ -219,14 +221,15 @@ void writeFields(const fs::FilePath &path, const Fields &fields)
 {
     if (fields.isEmpty())
         return;
-    const auto failed = [&path] {
-        return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path.toString())));
+    const auto failed = [&path](int errorNumber) {
+        return fileerror::propertiesNotSaved(errorNumber, path.toString());
     };
     const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
     // A file that exists but cannot be read is never replaced: its other
     // lines would be lost.
     if (file.status != fs::ReadStatus::Ok && file.status != fs::ReadStatus::Missing)
-        throw failed();
+        throw failed(file.status == fs::ReadStatus::TooLarge ? EFBIG
+                     : file.status == fs::ReadStatus::NotRegular ? EISDIR : errno);
     const QByteArray &old = file.bytes;
     QByteArray updated = normalized(old);
     for (const auto &[key, value] : fields)
@@ -238,7 +241,7 @@ void writeFields(const fs::FilePath &path, const Fields &fields)
     if (file.status == fs::ReadStatus::Ok && updated == old)
         return;
     if (fs::writeFileAtomically(path, updated) != fs::WriteResult::Ok)
-        throw failed();
+        throw failed(fs::lastWriteError());
 }
 
 void writeField(const fs::FilePath &path, const QString &key, const QString &value)

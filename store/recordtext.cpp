@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 
 #include <QDir>
 
@@ -82,14 +83,13 @@ void writeText(const fs::FilePath &textPath, const QString &text)
 {
     const QByteArray bytes = bytesFromText(text);
     if (bytes.size() > kMaxTextBytes)
-        throw AppError(kTextTooLarge);
+        throw AppError(textTooLargeMessage());
     switch (fs::writeFileAtomically(textPath, bytes)) {
     case fs::WriteResult::Ok:
         return;
     case fs::WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(textPath.toString())));
     case fs::WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
+        throw fileerror::textNotSaved(fs::lastWriteError(), textPath.toString());
     }
 }
 

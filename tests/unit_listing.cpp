@@ -327,7 +327,7 @@ TEST_F(DataFolderTest, TextTooLargeToReadBackIsNotSaved)
         store::writeText(path, tooLarge);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), store::kTextTooLarge);
+        EXPECT_EQ(e.message(), store::textTooLargeMessage());
     }
     EXPECT_EQ(unit::readBytes(path), QByteArray("the old text"));
 
