@@ -2,21 +2,15 @@
 
 #include "apperror.h"
 #include "awareness.h"
+#include "fileerror.h"
 #include "profile.h"
 #include "stamp.h"
 
-#include <QDir>
+#include <QCoreApplication>
+
+#include <cerrno>
 
 namespace journal {
-
-namespace {
-
-QString displayed(const fs::FilePath &path)
-{
-    return QDir::toNativeSeparators(path.toString());
-}
-
-} // namespace
 
 Journal::Journal(QString basePath)
     : base(std::move(basePath)), folder(base + QLatin1String("Data/"))
@@ -36,7 +30,8 @@ std::vector<store::ListedRecord> Journal::list() const
 store::ListedRecord Journal::add(double moment, const DateSettings &settings, const QString &givenTitle) const
 {
     const QString date = dateTimeText(moment, settings);
-    const QString title = givenTitle.isEmpty() ? QStringLiteral("Новая запись от ") + date : givenTitle;
+    const QString title =
+        givenTitle.isEmpty() ? QCoreApplication::translate("Journal", "New record of %1").arg(date) : givenTitle;
     // Both fields or neither: a settings file with a title and no date would
     // come back at the next start as a record nobody made.
     const QByteArray fields =
@@ -86,7 +81,8 @@ QString Journal::textToEdit(const RecordFiles &record) const
 {
     const store::TextRead text = store::readText(record.textPath());
     if (text.status == store::TextStatus::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(displayed(record.textPath())));
+        throw fileerror::textNotOpened(
+            fileerror::whyUnreadable(record.textPath().toString(), store::kMaxTextBytes), record.textPath().toString());
     return text.text;
 }
 
@@ -98,7 +94,8 @@ void Journal::saveText(const RecordFiles &record, const QString &text) const
 DeleteResult Journal::remove(const RecordFiles &record) const
 {
     const auto failed = [](DeleteFailure failure, const fs::FilePath &path) {
-        return DeleteResult{failure, QStringLiteral("Cannot delete file %1").arg(displayed(path))};
+        const int why = errno;
+        return DeleteResult{failure, fileerror::fileNotDeleted(why, path.toString()).message()};
     };
     if (fs::removeFile(record.settingsPath()) == fs::RemoveResult::Failed)
         return failed(DeleteFailure::Settings, record.settingsPath());
@@ -144,7 +141,7 @@ RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QB
         if (created == fs::CreateResult::Failed)
             break;
     }
-    throw AppError(QStringLiteral("Unable to write to %1").arg(displayed(files.settingsPath())));
+    throw fileerror::propertiesNotSaved(fs::lastWriteError(), files.settingsPath().toString());
 }
 
 void Journal::removeLeftoverTemporaryFiles() const

@@ -1,6 +1,7 @@
 #include "textedit.h"
 
 #include "apperror.h"
+#include "fileerror.h"
 #include "filesystem.h"
 #include "recordtext.h"
 #include "storedfields.h"
@@ -11,7 +12,8 @@ TextEdit TextEdit::begin(const RecordFiles &record)
 {
     IdentifiedRead read = readIdentified(record.textPath(), store::kMaxTextBytes);
     if (read.identity.state == FileIdentity::State::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(record.textPath().toString())));
+        throw fileerror::textNotOpened(
+            fileerror::whyUnreadable(record.textPath().toString(), store::kMaxTextBytes), record.textPath().toString());
     TextEdit edit;
     edit.files = record;
     edit.onDisk = read.identity;

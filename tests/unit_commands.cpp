@@ -155,7 +155,7 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
                                                   profile::kSection, "Date", fields.date),
                                profile::kSection, "Perception", *fields.awareness)
                                .size();
-    const std::string error = "Unable to write to " + files.settingsPath().toString().toStdString();
+    const std::string error = "Could not save the record's properties: the file is larger than the system allows";
     // The disk fills up at every byte of the new file in turn.
     for (qint64 limit = 0; limit < newSize; ++limit) {
         SCOPED_TRACE(limit);
@@ -249,7 +249,7 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
     for (qint64 limit : {0, 1, 10, 40, 60}) {
         SCOPED_TRACE(limit);
         EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.add(at, settings); }),
-                  "Unable to write to " + path.toStdString());
+                  "Could not save the record's properties: the file is larger than the system allows");
         ASSERT_EQ(unit::entryNames(data()), QStringList{"45000.ini"});
     }
     // No data folder at all, or a file in its place.
@@ -261,7 +261,11 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
             journal.add(at, settings);
             ADD_FAILURE() << "no error";
         } catch (const AppError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+            EXPECT_EQ(e.message(), fileInstead ? QStringLiteral("Could not save the record's properties: a file stands "
+                                                                "where the folder should be")
+                                               : QStringLiteral("Could not save the record's properties: the folder "
+                                                                "does not exist"));
+            EXPECT_EQ(e.details(), path);
         }
         EXPECT_EQ(unit::entryNames(base()), fileInstead ? QStringList{"Data"} : QStringList{});
     }
@@ -285,7 +289,8 @@ TEST_F(JournalTest, TextThatCannotBeReadIsNeverEdited)
         journal.textToEdit(files);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + data() + "1.txt");
+        EXPECT_EQ(e.message(), QStringLiteral("Could not open the record's text: a folder stands where the file should be"));
+        EXPECT_EQ(e.details(), data() + "1.txt");
     }
 }
 
