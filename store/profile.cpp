@@ -6,7 +6,6 @@
 #include "filesystem.h"
 
 #include <QDir>
-#include <cerrno>
 
 namespace profile {
 
@@ -228,8 +227,7 @@ void writeFields(const fs::FilePath &path, const Fields &fields)
     // A file that exists but cannot be read is never replaced: its other
     // lines would be lost.
     if (file.status != fs::ReadStatus::Ok && file.status != fs::ReadStatus::Missing)
-        throw failed(file.status == fs::ReadStatus::TooLarge ? EFBIG
-                     : file.status == fs::ReadStatus::NotRegular ? EISDIR : errno);
+        throw failed(fileerror::whyUnreadable(path.toString(), kMaxFileBytes));
     const QByteArray &old = file.bytes;
     QByteArray updated = normalized(old);
     for (const auto &[key, value] : fields)
