@@ -50,8 +50,12 @@ QString install(const QStringList &uiLanguages)
         for (const QString &name : candidates(uiLanguage)) {
             if (name == kSourceLanguage)
                 break;
+            // Only the file of this very name: load() would fall back from
+            // "ru_RU" to "ru" by itself, and the language chosen would not
+            // be the one loaded.
+            const QString file = kOwnFolder + QStringLiteral("/morvanta_") + name + QStringLiteral(".qm");
             auto translator = std::make_unique<QTranslator>();
-            if (translator->load(QStringLiteral("morvanta_") + name, kOwnFolder)) {
+            if (QFile::exists(file) && translator->load(file)) {
                 own = std::move(translator);
                 chosen = name;
                 break;

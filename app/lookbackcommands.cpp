@@ -31,12 +31,12 @@ std::vector<store::ListedRecord> shownRows(const RecordModel &model)
 LookBackCommands::LookBackCommands(MainWindow *window, const journal::Journal &journal, const QTreeView *list)
     : QObject(window), window(window), journal(journal), list(list)
 {
-    statisticsAction = command("statisticsAction", QStringLiteral("Статистика"), Qt::Key_F9,
-                               QStringLiteral("Показать статистику журнала"), &LookBackCommands::showStatistics);
-    exportAction = command("exportAction", QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                           QStringLiteral("Сохранить записи списка в один файл"), &LookBackCommands::exportRows);
-    printAction = command("printAction", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                          QStringLiteral("Напечатать текущую запись"), &LookBackCommands::printCurrent);
+    statisticsAction = command("statisticsAction", tr("Statistics"), Qt::Key_F9,
+                               tr("Show the journal's statistics"), &LookBackCommands::showStatistics);
+    exportAction = command("exportAction", tr("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                           tr("Save the listed records to one file"), &LookBackCommands::exportRows);
+    printAction = command("printAction", tr("Print…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                          tr("Print the current record"), &LookBackCommands::printCurrent);
 }
 
 QAction *LookBackCommands::command(const char *name, const QString &text, const QKeySequence &key,
@@ -52,7 +52,7 @@ QAction *LookBackCommands::command(const char *name, const QString &text, const 
         try {
             (this->*run)();
         } catch (const AppError &e) {
-            messages::showError(window, e.message());
+            messages::showError(window, e.message(), e.details());
         } catch (const std::exception &e) {
             messages::showError(window, QString::fromLocal8Bit(e.what()));
         }

@@ -18,7 +18,10 @@
 
 namespace {
 
-const QString kSaveCaption = QStringLiteral("Сохранение");
+QString saveCaption()
+{
+    return QCoreApplication::translate("OutsideChanges", "Saving");
+}
 
 int thisYear()
 {
@@ -46,7 +49,7 @@ OutsideChanges::OutsideChanges(MainWindow *window, const journal::Journal &journ
         try {
             follow(changes);
         } catch (const AppError &e) {
-            messages::showError(this->window, e.message());
+            messages::showError(this->window, e.message(), e.details());
         }
     });
 }
@@ -70,14 +73,16 @@ bool OutsideChanges::saveEdit(const QString &text, bool canAsk)
         [this, canAsk] {
             return canAsk
                 && messages::askYesNo(
-                window, kSaveCaption,
-                QStringLiteral("Текст этой записи изменён другой программой после начала правки. Сохранить поверх?"),
+                window, saveCaption(),
+                QCoreApplication::translate("OutsideChanges", "Another program changed this record's text after the "
+                                                              "editing began. Save over it?"),
                 messages::Default::No);
         },
         [this, canAsk] {
             return !canAsk
-                || messages::askYesNo(window, kSaveCaption,
-                                      QStringLiteral("Запись удалена другой программой. Сохранить текст как новую запись?"));
+                || messages::askYesNo(window, saveCaption(),
+                                      QCoreApplication::translate("OutsideChanges", "Another program deleted the "
+                                                                                    "record. Save the text as a new record?"));
         },
         [this] { return addInPlaceOf(edit.record()); },
     };
@@ -124,7 +129,7 @@ bool OutsideChanges::editProperties(int row)
     // may not have caught up with.
     PropertiesEdit properties = PropertiesEdit::begin(files);
     if (recordDeleted(files)) {
-        dropDeleted(files, QStringLiteral("Запись удалена другой программой."));
+        dropDeleted(files, QCoreApplication::translate("OutsideChanges", "Another program deleted the record."));
         return false;
     }
     const StoredFields &read = properties.fields();
@@ -145,7 +150,7 @@ bool OutsideChanges::editProperties(int row)
         try {
             launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString()));
         } catch (const AppError &e) {
-            messages::showError(window, e.message());
+            messages::showError(window, e.message(), e.details());
         }
     });
     dialog.exec();
@@ -161,14 +166,15 @@ bool OutsideChanges::editProperties(int row)
         changes.awareness = *awareness;
     const PropertiesEdit::Answers answers{[this] {
         return messages::askYesNo(
-            window, kSaveCaption,
-            QStringLiteral("Свойства этой записи изменены другой программой после открытия окна свойств. "
-                           "Сохранить поверх?"),
+            window, saveCaption(),
+            QCoreApplication::translate("OutsideChanges", "Another program changed this record's properties after "
+                                                          "the properties window opened. Save over them?"),
             messages::Default::No);
     }};
     const PropertiesEdit::Outcome outcome = properties.save(changes, answers);
     if (outcome == PropertiesEdit::Outcome::RecordDeleted) {
-        dropDeleted(files, QStringLiteral("Запись удалена другой программой. Свойства не сохранены."));
+        dropDeleted(files, QCoreApplication::translate("OutsideChanges",
+                                                       "Another program deleted the record. The properties were not saved."));
         return false;
     }
     // Unwritten, the row catches up with another program's fields through

@@ -1,27 +1,31 @@
 #include "statisticscommand.h"
 
 #include "apperror.h"
+#include "fileerror.h"
 #include "filesystem.h"
 #include "journalexport.h"
 #include "messages.h"
 #include "savefilequestion.h"
 #include "statisticsdialog.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 
 namespace statisticscommand {
 
 void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const SaveChoice choice =
-        askSaveFile(parent, QStringLiteral("Сохранить как PNG"), {{QStringLiteral("Изображение PNG"), {QStringLiteral("png")}}},
-                    QDir(pictures.isEmpty() ? QDir::homePath() : pictures).filePath(QStringLiteral("Статистика.png")));
+    const QString pictures = existingFolder({QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+    const SaveChoice choice = askSaveFile(
+        parent, QCoreApplication::translate("StatisticsCommand", "Save as PNG"),
+        {{QCoreApplication::translate("StatisticsCommand", "PNG image"), {QStringLiteral("png")}}},
+        QDir(pictures).filePath(QCoreApplication::translate("StatisticsCommand", "Statistics.png")));
     if (choice.path.isEmpty())
         return;
     journalexport::checkOutsideDataFolder(choice.path, dataFolder);
@@ -29,14 +33,13 @@ void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        throw AppError(QStringLiteral("Stream write error"));
+        throw fileerror::fileNotSaved(ENOMEM, choice.path);
     switch (fs::writeFileAtomically(choice.path, bytes)) {
     case fs::WriteResult::Ok:
         return;
     case fs::WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(choice.path)));
     case fs::WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
+        throw fileerror::fileNotSaved(fs::lastWriteError(), choice.path);
     }
 }
 
@@ -52,7 +55,7 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateS
         try {
             saveAsPng(&dialog, dialog.chartImage(), dataFolder);
         } catch (const AppError &e) {
-            messages::showError(&dialog, e.message());
+            messages::showError(&dialog, e.message(), e.details());
         }
     });
     dialog.exec();

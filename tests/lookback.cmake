@@ -1,8 +1,8 @@
 # Looking back over the journal: statistics, export and printing, below the
 # window and in their dialogs.
 
-add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp)
-target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main)
+add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp unit_russian_texts.cpp)
+target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal morvanta_language GTest::gtest_main)
 gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 # The dialogs and the commands, with the questions they ask answered as a
@@ -11,7 +11,7 @@ gtest_discover_tests(unit_statistics_export TEST_PREFIX "unit." NO_PRETTY_VALUES
 # names and dates follow it.
 foreach(dialog statistics recorddocument)
     qt_add_executable(dialogs_${dialog}_test dialogs_${dialog}_test.cpp)
-    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test)
+    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test speaks_user_language)
 endforeach()
 qt_add_executable(lookback_commands_test lookback_commands.cpp)
 target_link_libraries(lookback_commands_test PRIVATE modal_watcher morvanta_app Qt6::Test morvanta_build_options)

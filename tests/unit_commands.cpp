@@ -155,7 +155,7 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
                                                   profile::kSection, "Date", fields.date),
                                profile::kSection, "Perception", *fields.awareness)
                                .size();
-    const std::string error = "Could not save the record's properties: the file is larger than the system allows";
+    const std::string error = "Не удалось сохранить свойства записи: файл больше, чем позволяет система";
     // The disk fills up at every byte of the new file in turn.
     for (qint64 limit = 0; limit < newSize; ++limit) {
         SCOPED_TRACE(limit);
@@ -249,7 +249,7 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
     for (qint64 limit : {0, 1, 10, 40, 60}) {
         SCOPED_TRACE(limit);
         EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.add(at, settings); }),
-                  "Could not save the record's properties: the file is larger than the system allows");
+                  "Не удалось сохранить свойства записи: файл больше, чем позволяет система");
         ASSERT_EQ(unit::entryNames(data()), QStringList{"45000.ini"});
     }
     // No data folder at all, or a file in its place.
@@ -261,10 +261,8 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
             journal.add(at, settings);
             ADD_FAILURE() << "no error";
         } catch (const AppError &e) {
-            EXPECT_EQ(e.message(), fileInstead ? QStringLiteral("Could not save the record's properties: a file stands "
-                                                                "where the folder should be")
-                                               : QStringLiteral("Could not save the record's properties: the folder "
-                                                                "does not exist"));
+            EXPECT_EQ(e.message(), fileInstead ? QStringLiteral("Не удалось сохранить свойства записи: на месте папки — файл")
+                                               : QStringLiteral("Не удалось сохранить свойства записи: папки нет"));
             EXPECT_EQ(e.details(), path);
         }
         EXPECT_EQ(unit::entryNames(base()), fileInstead ? QStringList{"Data"} : QStringList{});
@@ -289,7 +287,7 @@ TEST_F(JournalTest, TextThatCannotBeReadIsNeverEdited)
         journal.textToEdit(files);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not open the record's text: a folder stands where the file should be"));
+        EXPECT_EQ(e.message(), QStringLiteral("Не удалось открыть текст записи: на месте файла — папка"));
         EXPECT_EQ(e.details(), data() + "1.txt");
     }
 }
@@ -468,7 +466,7 @@ TEST_F(JournalTest, DeleteKeepsTheTextWhenTheSettingsFileStays)
     unit::writeBytes(data() + "1.txt", "text");
     const journal::DeleteResult result = journal.remove(r);
     EXPECT_EQ(result.failure, journal::DeleteFailure::Settings);
-    EXPECT_EQ(result.message, QStringLiteral("Cannot delete file ") + data() + "1.ini");
+    EXPECT_EQ(result.message, QStringLiteral("Не удалось удалить файл %1: на месте файла — папка").arg(data() + "1.ini"));
     EXPECT_EQ(unit::readBytes(data() + "1.txt"), QByteArray("text"));
 }
 
@@ -480,7 +478,7 @@ TEST_F(JournalTest, DeleteReportsATextThatStays)
     unit::writeBytes(data() + "1.txt/inside", "x");
     const journal::DeleteResult result = journal.remove(r);
     EXPECT_EQ(result.failure, journal::DeleteFailure::Text);
-    EXPECT_EQ(result.message, QStringLiteral("Cannot delete file ") + data() + "1.txt");
+    EXPECT_EQ(result.message, QStringLiteral("Не удалось удалить файл %1: на месте файла — папка").arg(data() + "1.txt"));
     EXPECT_EQ(unit::entryNames(data()), QStringList{"1.txt"});
 }
 

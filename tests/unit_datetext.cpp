@@ -76,7 +76,7 @@ double at(QDate date, QTime time)
 
 QString notValid(const QString &text, const QString &example)
 {
-    return QStringLiteral("Could not read the date “%1”: expected a date such as %2").arg(text, example);
+    return QStringLiteral("Не удалось прочитать дату «%1»: ожидается дата вида %2").arg(text, example);
 }
 
 // ---------------------------------------------------------------------------
