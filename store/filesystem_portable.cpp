@@ -211,8 +211,16 @@ CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
 {
     // The name is claimed by an empty file, then the bytes replace it.
     QFile claim(path.toString());
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return nameTaken(path) ? CreateResult::Taken : CreateResult::Failed;
+    errno = 0;
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Qt keeps no error number; the C library's, where it has one, is
+        // the open's.
+        const int why = errno;
+        if (nameTaken(path))
+            return CreateResult::Taken;
+        setLastWriteError(why != 0 ? why : QFileInfo(path.folder().toString()).isDir() ? EIO : ENOENT);
+        return CreateResult::Failed;
+    }
     claim.close();
     setPrivate(claim.fileName());
     if (writeFileAtomically(path, bytes) != WriteResult::Ok) {
