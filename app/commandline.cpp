@@ -15,7 +15,7 @@ const QString kData = QStringLiteral("data");
 
 void describe(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Morvanta — дневник сновидений."));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Morvanta — a journal of dreams."));
     // Qt's own one-dash options (-platform, -reverse) stay whole words, so
     // that no letter of them reads as -h or -v.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -23,9 +23,9 @@ void describe(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(
         kData,
-        QStringLiteral("Открыть журнал в папке ПАПКА (в ней папка Data и список Perception.txt); "
-                       "папка создаётся, если её нет."),
-        QStringLiteral("ПАПКА")));
+        QCoreApplication::translate("CommandLine", "Open the journal in the folder FOLDER (which holds the Data folder "
+                                                   "and the list Perception.txt); a missing folder is made."),
+        QCoreApplication::translate("CommandLine", "FOLDER")));
 }
 
 [[noreturn]] void failWith(const QString &message)
@@ -57,14 +57,15 @@ Options parse(const QCoreApplication &app)
     describe(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
-        failWith(QStringLiteral("Лишний аргумент «%1»; папка журнала задаётся так: --data ПАПКА.")
+        failWith(QCoreApplication::translate("CommandLine",
+                                             "Unexpected argument “%1”; the journal's folder is given as --data FOLDER.")
                      .arg(parser.positionalArguments().constFirst()));
 
     Options options;
     if (parser.isSet(kData)) {
         options.dataFolder = parser.value(kData);
         if (options.dataFolder.isEmpty())
-            failWith(QStringLiteral("После --data нужна папка."));
+            failWith(QCoreApplication::translate("CommandLine", "--data needs a folder."));
     }
     return options;
 }

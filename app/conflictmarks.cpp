@@ -23,7 +23,7 @@ void ConflictMarks::refresh()
     QHash<QByteArray, QString> tips = syncconflicts::marks(conflicts);
     for (store::ListedRecord &row : stray.listed) {
         tips.insert(row.files.settingsPath().native(),
-                    QStringLiteral("Текст записи без файла свойств: файл свойств ещё не пришёл или потерян"));
+                    tr("A record's text without its properties file: the properties file has not come yet or is lost"));
         orphans.push_back(std::move(row));
     }
     if (stray.nextDueMs >= 0)
@@ -36,8 +36,8 @@ void ConflictMarks::refresh()
         }
     }
     model->setMarks(std::move(tips));
-    panel->setText(QStringLiteral("Конфликтов синхронизации: %1").arg(conflicts.size()));
-    panel->setToolTip(QStringLiteral("Записи с копией конфликта синхронизации отмечены в списке"));
+    panel->setText(tr("Sync conflicts: %1").arg(conflicts.size()));
+    panel->setToolTip(tr("Records with a sync conflict copy are marked in the list"));
     panel->setVisible(!conflicts.empty());
     if (added)
         emit rowsAdded();

@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "recordmodel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,8 +12,16 @@
 
 namespace {
 
-const QString kNotSaved = QStringLiteral("Черновик не сохранён");
-const QString kCaption = QStringLiteral("Восстановление");
+QString notSavedText()
+{
+    return QCoreApplication::translate("DraftSession", "Draft not saved");
+}
+
+QString recoveryCaption()
+{
+    return QCoreApplication::translate("DraftSession", "Recovery");
+}
+
 // How long the end of the desktop session may wait for the last draft.
 constexpr int kSessionEndWaitMs = 3000;
 
@@ -83,17 +92,19 @@ std::optional<DraftSession::Recovery> DraftSession::offer(const RecordModel &mod
     owner.offer([&](const journal::Draft &draft, journal::DraftState state) {
         QString question;
         if (state == journal::DraftState::ForDeletedRecord) {
-            question = QStringLiteral("Найден несохранённый текст удалённой записи. Восстановить как новую запись?");
+            question = QCoreApplication::translate(
+                "DraftSession", "An unsaved text of a deleted record was found. Recover it as a new record?");
         } else {
             const int row = model.rowOf(draft.record);
             // A record the list does not show (its settings file came after
             // the list was read) waits for the next start.
             if (row < 0)
                 return false;
-            question = QStringLiteral("Найден несохранённый текст записи «%1» от %2. Восстановить?")
+            question = QCoreApplication::translate("DraftSession",
+                                                   "An unsaved text of the record “%1” of %2 was found. Recover it?")
                            .arg(model.at(row).title, model.at(row).date);
         }
-        if (!messages::askYesNo(window, kCaption, question))
+        if (!messages::askYesNo(window, recoveryCaption(), question))
             return false;
         taken = Recovery{draft, state};
         return true;
@@ -115,11 +126,11 @@ bool DraftSession::eventFilter(QObject *watched, QEvent *event)
 
 void DraftSession::showFailing(bool failing)
 {
-    if (failing == (note->text() == kNotSaved))
+    if (failing == (note->text() == notSavedText()))
         return;
     if (failing) {
         noteBeforeFailing = note->text();
-        note->setText(kNotSaved);
+        note->setText(notSavedText());
     } else {
         note->setText(noteBeforeFailing);
     }

@@ -3,6 +3,7 @@
 #include "journalexport.h"
 #include "savefilequestion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QStandardPaths>
@@ -13,13 +14,12 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QStri
          int progressDelayMs)
 {
     const QList<FileKind> kinds = {
-        {QStringLiteral("Веб-страница"), {QStringLiteral("html"), QStringLiteral("htm")}},
-        {QStringLiteral("Текст"), {QStringLiteral("txt")}},
+        {QCoreApplication::translate("ExportCommand", "Web page"), {QStringLiteral("html"), QStringLiteral("htm")}},
+        {QCoreApplication::translate("ExportCommand", "Text"), {QStringLiteral("txt")}},
     };
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const SaveChoice choice = askSaveFile(parent, QStringLiteral("Экспорт"), kinds,
-                                          QDir(documents.isEmpty() ? QDir::homePath() : documents)
-                                              .filePath(QStringLiteral("Morvanta.html")));
+    const QString documents = existingFolder({QStandardPaths::DocumentsLocation});
+    const SaveChoice choice = askSaveFile(parent, QCoreApplication::translate("ExportCommand", "Export"), kinds,
+                                          QDir(documents).filePath(QStringLiteral("Morvanta.html")));
     if (choice.path.isEmpty())
         return;
     const auto format = choice.kind == 1 ? journalexport::Format::PlainText : journalexport::Format::Html;
@@ -27,9 +27,10 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QStri
     // One step more than there are records: the dialog stays while the file
     // is written.
     const int steps = int(rows.size()) + 1;
-    QProgressDialog progress(QStringLiteral("Сохранение записей…"), QStringLiteral("Отмена"), 0, steps, parent);
+    QProgressDialog progress(QCoreApplication::translate("ExportCommand", "Saving the records…"),
+                             QCoreApplication::translate("ExportCommand", "Cancel"), 0, steps, parent);
     progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowTitle(QStringLiteral("Экспорт"));
+    progress.setWindowTitle(QCoreApplication::translate("ExportCommand", "Export"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(progressDelayMs);
     progress.setValue(0);

@@ -19,7 +19,7 @@ void guarded(QWidget *window, Handler &&handler)
     try {
         std::forward<Handler>(handler)();
     } catch (const AppError &e) {
-        messages::showError(window, e.message());
+        messages::showError(window, e.message(), e.details());
     } catch (const std::exception &e) {
         messages::showError(window, QString::fromLocal8Bit(e.what()));
     }

@@ -31,12 +31,12 @@ JournalMenu::JournalMenu(QWidget *window, const journal::Journal &journal, const
     : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
       editedText(std::move(editedText))
 {
-    statisticsAction = addCommand(window, "statisticsAction", QStringLiteral("Статистика"), Qt::Key_F9,
-                                  QStringLiteral("Показать статистику журнала"), [this] { showStatistics(); });
-    exportAction = addCommand(window, "exportAction", QStringLiteral("Экспорт…"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                              QStringLiteral("Сохранить записи списка в один файл"), [this] { exportRows(); });
-    printAction = addCommand(window, "printAction", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                             QStringLiteral("Напечатать текущую запись"), [this] { printCurrent(); });
+    statisticsAction = addCommand(window, "statisticsAction", tr("Statistics"), Qt::Key_F9,
+                                  tr("Show the journal's statistics"), [this] { showStatistics(); });
+    exportAction = addCommand(window, "exportAction", tr("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                              tr("Save the listed records to one file"), [this] { exportRows(); });
+    printAction = addCommand(window, "printAction", tr("Print…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                             tr("Print the current record"), [this] { printCurrent(); });
 }
 
 void JournalMenu::addTo(QMenu *menu) const

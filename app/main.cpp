@@ -1,31 +1,17 @@
 #include "commandline.h"
 #include "journalfolder.h"
 #include "journalclaim.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QStandardPaths>
-#include <QTranslator>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #endif
-
-namespace {
-
-// The program's own texts are Russian; Qt's few texts (a text box's context
-// menu, the command line's help) follow them when Qt's translations are
-// installed.
-void installQtTexts(QTranslator &texts)
-{
-    if (texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&texts);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -39,15 +25,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(MORVANTA_VERSION));
     if (commandline::answersWithoutWindow(argc, argv)) {
         QCoreApplication core(argc, argv);
-        QTranslator qtTexts;
-        installQtTexts(qtTexts);
+        language::installForSystem();
         commandline::parse(core); // answers and ends the process
     }
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("morvanta"));
-    QTranslator qtTexts;
-    installQtTexts(qtTexts);
+    language::installForSystem();
     QApplication::setWindowIcon(programIcon());
 
     const commandline::Options options = commandline::parse(app);
@@ -63,7 +47,8 @@ int main(int argc, char *argv[])
     MainWindow window(journal.folder);
     JournalClaim claim(journal.folder, &window);
     if (!claim.claim()) {
-        messages::showInformation(nullptr, QStringLiteral("Журнал уже открыт в другом окне Morvanta."));
+        messages::showInformation(
+            nullptr, QCoreApplication::translate("Main", "The journal is already open in another Morvanta window."));
         return EXIT_SUCCESS;
     }
     window.show();

@@ -8,7 +8,9 @@
 #include "conflictmarks.h"
 #include "conflictresolution.h"
 #include "draftsession.h"
+#include "fileerror.h"
 #include "fittingstatusbar.h"
+#include "fileerror.h"
 #include "guarded.h"
 #include "journalmenu.h"
 #include "messages.h"
@@ -99,7 +101,7 @@ void MainWindow::createWidgets()
     textPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textPane->setTabChangesFocus(true);
-    textPane->setAccessibleName(QStringLiteral("Текст записи"));
+    textPane->setAccessibleName(tr("Record text"));
     showPaneMode(textPane, recordList, false);
     spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
@@ -115,8 +117,8 @@ void MainWindow::createWidgets()
     // The splitter puts the pane before the list among its children, which
     // is the order screen readers walk: the list comes first, as on screen.
     search->listWithLine()->stackUnder(textPane);
-    splitter->setAccessibleName(QStringLiteral("Записи и текст записи"));
-    splitter->handle(1)->setAccessibleName(QStringLiteral("Граница между записями и текстом"));
+    splitter->setAccessibleName(tr("Records and record text"));
+    splitter->handle(1)->setAccessibleName(tr("Border between the records and the text"));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
@@ -142,37 +144,37 @@ QAction *MainWindow::orderCommand(const char *name, const QString &text, const Q
 
 void MainWindow::createActions()
 {
-    addRecordAction = command("addRecordAction", QStringLiteral("Добавить"), Qt::Key_F1,
-                              QStringLiteral("Добавить новую запись"), &MainWindow::addRecord);
-    editAction = command("editAction", QStringLiteral("Править/Сохранить"), Qt::Key_F2,
-                         QStringLiteral("Переключить режим промотр/редактирование"), &MainWindow::editOrSave);
-    propertiesAction = command("propertiesAction", QStringLiteral("Свойства"), Qt::Key_F4,
-                               QStringLiteral("Вызвать окно изменения свойств записи"), &MainWindow::editProperties);
-    copyAction = command("copyAction", QStringLiteral("Копировать"), Qt::Key_F5,
-                         QStringLiteral("Скопировать текст записи в буфер обмена"), &MainWindow::copyText);
-    deleteAction = command("deleteAction", QStringLiteral("Удалить"), Qt::Key_F8,
-                           QStringLiteral("Удалить активную запись"), &MainWindow::deleteRecord);
-    resolveConflictAction = command("resolveConflictAction", QStringLiteral("Разрешить конфликт…"), QKeySequence(),
-                                    QStringLiteral("Сравнить две версии записи после конфликта синхронизации"),
+    addRecordAction = command("addRecordAction", tr("Add"), Qt::Key_F1,
+                              tr("Add a new record"), &MainWindow::addRecord);
+    editAction = command("editAction", tr("Edit/Save"), Qt::Key_F2,
+                         tr("Switch between viewing and editing"), &MainWindow::editOrSave);
+    propertiesAction = command("propertiesAction", tr("Properties"), Qt::Key_F4,
+                               tr("Open the window of the record's properties"), &MainWindow::editProperties);
+    copyAction = command("copyAction", tr("Copy"), Qt::Key_F5,
+                         tr("Copy the record's text to the clipboard"), &MainWindow::copyText);
+    deleteAction = command("deleteAction", tr("Delete"), Qt::Key_F8,
+                           tr("Delete the current record"), &MainWindow::deleteRecord);
+    resolveConflictAction = command("resolveConflictAction", tr("Resolve conflict…"), QKeySequence(),
+                                    tr("Compare the two versions of a record after a sync conflict"),
                                     &MainWindow::resolveConflict);
-    hideAction = command("hideAction", QStringLiteral("Шухер!"), Qt::Key_Escape,
-                         QStringLiteral("Свернуться от посторонних глаз"), &MainWindow::hideWindow);
-    exitAction = command("exitAction", QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"),
+    hideAction = command("hideAction", tr("Hide!"), Qt::Key_Escape,
+                         tr("Hide from prying eyes"), &MainWindow::hideWindow);
+    exitAction = command("exitAction", tr("Exit"), Qt::Key_F10, tr("Exit the program"),
                          &QWidget::close);
-    aboutAction = command("aboutAction", QStringLiteral("О программе"), QKeySequence(),
-                          QStringLiteral("Показать информацию о версиии программы и разработчике"),
+    aboutAction = command("aboutAction", tr("About"), QKeySequence(),
+                          tr("Show the program's version and developer"),
                           &MainWindow::showAbout);
 
     // In the places of journal::Order.
     orderGroup = new QActionGroup(this);
     orderGroup->setExclusive(true);
-    byTitleAction = orderCommand("byTitleAction", QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
-                                 QStringLiteral("Упорядочить список записей по названию"));
-    byAwarenessAction = orderCommand("byAwarenessAction", QStringLiteral("По осознанности"),
+    byTitleAction = orderCommand("byTitleAction", tr("By title"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+                                 tr("Order the records by title"));
+    byAwarenessAction = orderCommand("byAwarenessAction", tr("By awareness"),
                                      QKeySequence(Qt::CTRL | Qt::Key_F2),
-                                     QStringLiteral("Упорядочить список записей по осознанности"));
-    byDateAction = orderCommand("byDateAction", QStringLiteral("По дате"), QKeySequence(Qt::CTRL | Qt::Key_F3),
-                                QStringLiteral("Упорядочить список записей по дате"));
+                                     tr("Order the records by awareness"));
+    byDateAction = orderCommand("byDateAction", tr("By date"), QKeySequence(Qt::CTRL | Qt::Key_F3),
+                                tr("Order the records by date"));
     byDateAction->setChecked(true);
 }
 
@@ -200,7 +202,7 @@ void MainWindow::createHelpers()
 
 void MainWindow::createMenus()
 {
-    recordMenu = menuBar()->addMenu(QStringLiteral("Запись"));
+    recordMenu = menuBar()->addMenu(tr("Record"));
     recordMenu->setObjectName(QStringLiteral("recordMenu"));
     recordMenu->addAction(addRecordAction);
     recordMenu->addAction(editAction);
@@ -220,16 +222,16 @@ void MainWindow::createMenus()
     recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
     recordList->addAction(resolveConflictAction);
 
-    orderMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
+    orderMenu = menuBar()->addMenu(tr("Order"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
     orderMenu->addActions(orderGroup->actions());
 
-    journalMenu = menuBar()->addMenu(QStringLiteral("Журнал"));
+    journalMenu = menuBar()->addMenu(tr("Journal"));
     journalMenu->setObjectName(QStringLiteral("journalMenu"));
     search->addTo(journalMenu);
     lookBack->addTo(journalMenu);
 
-    helpMenu = menuBar()->addMenu(QStringLiteral("Справка"));
+    helpMenu = menuBar()->addMenu(tr("Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     helpMenu->addAction(aboutAction);
 }
@@ -243,12 +245,12 @@ void MainWindow::createStatusBar()
     recordCountLabel = new StatusPanel(kCountPanelWidth, Qt::AlignCenter);
     recordCountLabel->setObjectName(QStringLiteral("recordCountLabel"));
     // A screen reader reads a panel's text as its name.
-    recordCountLabel->setAccessibleDescription(QStringLiteral("Число записей в журнале"));
+    recordCountLabel->setAccessibleDescription(tr("Number of records in the journal"));
     characterCountLabel = new StatusPanel(0, Qt::AlignLeft | Qt::AlignVCenter);
     characterCountLabel->setObjectName(QStringLiteral("characterCountLabel"));
-    characterCountLabel->setAccessibleDescription(QStringLiteral("Число символов в тексте записи"));
+    characterCountLabel->setAccessibleDescription(tr("Number of characters in the record's text"));
     if (auto *grip = statusBar()->findChild<QSizeGrip *>())
-        grip->setAccessibleName(QStringLiteral("Размер окна"));
+        grip->setAccessibleName(tr("Window size"));
     statusBar()->addWidget(recordCountLabel);
     statusBar()->addWidget(characterCountLabel, 1);
     conflictCountLabel = new StatusPanel(0, Qt::AlignCenter);
@@ -329,7 +331,7 @@ bool MainWindow::saveBeforeClosing(bool canAsk)
 {
     if (!editing)
         return true;
-    if (canAsk && !messages::askYesNo(this, QStringLiteral("Сохранение"), QStringLiteral("Сохранить перед выходом?"))) {
+    if (canAsk && !messages::askYesNo(this, tr("Saving"), tr("Save before exiting?"))) {
         drafts->discard();
         return true;
     }
@@ -338,7 +340,7 @@ bool MainWindow::saveBeforeClosing(bool canAsk)
         return finishEditing(canAsk);
     } catch (const AppError &e) {
         if (canAsk)
-            messages::showError(this, e.message());
+            messages::showError(this, e.message(), e.details());
         return false;
     }
 }
@@ -492,7 +494,7 @@ void MainWindow::recoverDraft()
         return;
     int row = model->rowOf(taken->draft.record);
     if (taken->state == journal::DraftState::ForDeletedRecord) {
-        row = model->appendRow(journal.add(stamp::now(), settings, QStringLiteral("Восстановленная запись")));
+        row = model->appendRow(journal.add(stamp::now(), settings, tr("Recovered record")));
         follower->ownChange(model->at(row).files);
     }
     recordList->focusRow(row);
@@ -511,7 +513,14 @@ bool MainWindow::finishEditing(bool canAsk)
 {
     // The user may keep the edit going rather than replace what another
     // program saved.
-    if (!drafts->save([this, canAsk] { return editor->saveEdit(editorText(), canAsk); }))
+    bool saved = false;
+    try {
+        saved = drafts->save([this, canAsk] { return editor->saveEdit(editorText(), canAsk); });
+    } catch (const AppError &e) {
+        // The list stands still while editing: its current row is the record.
+        throw fileerror::naming(e, hasCurrent() ? model->at(currentRow()).title : QString());
+    }
+    if (!saved)
         return false;
     setEditing(false);
     return true;
@@ -585,7 +594,7 @@ void MainWindow::deleteRecord()
 {
     if (!deleteAction->isEnabled() || !hasCurrent())
         return;
-    if (!messages::askYesNo(this, QStringLiteral("Удаление записи"), QStringLiteral("Действительно удалить запись?")))
+    if (!messages::askYesNo(this, tr("Deleting a record"), tr("Really delete the record?")))
         return;
     const int row = currentRow();
     const journal::DeleteResult result = journal.remove(model->at(row).files);

@@ -43,12 +43,13 @@ QString errorText(const QString &message)
     return message;
 }
 
-void showError(QWidget *parent, const QString &message)
+void showError(QWidget *parent, const QString &message, const QString &details)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Morvanta"), errorText(message),
                     QMessageBox::Ok, parent);
     // Messages carry file names and stored values: markup in them is text.
     box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
     box.exec();
 }
 
@@ -63,9 +64,6 @@ bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Defa
 {
     Question box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    // The program speaks Russian whatever translations Qt has installed.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     return box.exec() == QMessageBox::Yes;

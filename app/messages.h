@@ -11,7 +11,8 @@ namespace messages {
 QString errorText(const QString &message);
 
 // The application's error box: caption "Morvanta", stop icon, OK.
-void showError(QWidget *parent, const QString &message);
+// details, when given, are shown on asking (the full path of a file).
+void showError(QWidget *parent, const QString &message, const QString &details = QString());
 
 // An information box: caption "Morvanta", information icon, OK, plain text.
 void showInformation(QWidget *parent, const QString &message);

@@ -29,6 +29,6 @@ void showPaneMode(QPlainTextEdit *pane, QWidget *list, bool editing)
     // text line by line with the arrow keys.
     if (!editing)
         pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    pane->setAccessibleDescription(editing ? QStringLiteral("Правка: F2 сохраняет текст")
-                                           : QStringLiteral("Просмотр: F2 начинает правку"));
+    pane->setAccessibleDescription(editing ? QCoreApplication::translate("PaneMode", "Editing: F2 saves the text")
+                                           : QCoreApplication::translate("PaneMode", "Viewing: F2 starts editing"));
 }

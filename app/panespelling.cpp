@@ -48,10 +48,10 @@ void PaneSpelling::useDictionaryFolders(const QStringList &folders)
 PaneSpelling::PaneSpelling(QWidget *parentWindow, QPlainTextEdit *textPane)
     : QObject(parentWindow), window(parentWindow), pane(textPane)
 {
-    action = new QAction(QStringLiteral("Проверять орфографию"), this);
+    action = new QAction(tr("Check spelling"), this);
     action->setObjectName(QStringLiteral("spellingAction"));
     action->setCheckable(true);
-    action->setStatusTip(QStringLiteral("Подчёркивать слова с ошибками при правке текста"));
+    action->setStatusTip(tr("Underline misspelt words while editing a text"));
     action->setChecked(userSettings().value(kCheckKey, true).toBool());
     connect(action, &QAction::toggled, this, [this](bool on) {
         userSettings().setValue(kCheckKey, on);
@@ -111,12 +111,12 @@ void PaneSpelling::showUnavailable()
 {
     const QString what =
 #ifdef Q_OS_UNIX
-        QStringLiteral("Словари для проверки орфографии не найдены. Установите пакеты hunspell-ru и "
-                       "hunspell-en-us или положите файлы словаря (.aff и .dic) в папку dictionaries "
-                       "рядом с программой.");
+        tr("No spelling dictionaries were found. Install the packages hunspell-ru and "
+           "hunspell-en-us or put dictionary files (.aff and .dic) in a folder named dictionaries "
+           "next to the program.");
 #else
-        QStringLiteral("Словари для проверки орфографии не найдены. Положите файлы словаря Hunspell "
-                       "(.aff и .dic) в папку dictionaries рядом с программой.");
+        tr("No spelling dictionaries were found. Put Hunspell dictionary files "
+           "(.aff and .dic) in a folder named dictionaries next to the program.");
 #endif
     action->setEnabled(false);
     action->setToolTip(what);
@@ -168,11 +168,11 @@ void PaneSpelling::showMenu(QContextMenuEvent *event, bool fromKeyboard)
             items.append(item);
         }
         if (items.isEmpty()) {
-            auto *none = new QAction(QStringLiteral("Нет вариантов замены"), menu.get());
+            auto *none = new QAction(tr("No suggestions"), menu.get());
             none->setEnabled(false);
             items.append(none);
         }
-        auto *add = new QAction(QStringLiteral("Добавить в словарь"), menu.get());
+        auto *add = new QAction(tr("Add to dictionary"), menu.get());
         add->setObjectName(QStringLiteral("addWordAction"));
         connect(add, &QAction::triggered, this, [this, word] {
             try {
@@ -182,7 +182,7 @@ void PaneSpelling::showMenu(QContextMenuEvent *event, bool fromKeyboard)
                 messages::showError(window, e.message());
             }
         });
-        auto *skip = new QAction(QStringLiteral("Пропустить"), menu.get());
+        auto *skip = new QAction(tr("Ignore"), menu.get());
         skip->setObjectName(QStringLiteral("ignoreWordAction"));
         connect(skip, &QAction::triggered, this, [this, word] {
             checker->ignore(word);

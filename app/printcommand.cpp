@@ -1,5 +1,6 @@
 #include "printcommand.h"
 
+#include <QCoreApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -9,7 +10,7 @@ void run(QWidget *parent, const PrintedRecord &record)
 {
     QPrintPreviewDialog preview(parent);
     preview.setObjectName(QStringLiteral("printPreview"));
-    preview.setWindowTitle(QStringLiteral("Печать"));
+    preview.setWindowTitle(QCoreApplication::translate("PrintCommand", "Print"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&record](QPrinter *printer) { printRecord(*printer, record); });
     preview.exec();

@@ -11,11 +11,15 @@
 #include "settingsfile.h"
 #include "stamp.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
 
-const QString kSaveCaption = QStringLiteral("Сохранение");
+QString saveCaption()
+{
+    return QCoreApplication::translate("RecordEditor", "Saving");
+}
 
 journal::RecordFields shownFields(const StoredFields &fields)
 {
@@ -47,7 +51,7 @@ RecordEditor::RecordEditor(QWidget *window, const journal::Journal &journal, Rec
 
 bool RecordEditor::askYesNo(const QString &question, bool yesFirst) const
 {
-    return messages::askYesNo(window, kSaveCaption, question, yesFirst ? messages::Default::Yes : messages::Default::No);
+    return messages::askYesNo(window, saveCaption(), question, yesFirst ? messages::Default::Yes : messages::Default::No);
 }
 
 QString RecordEditor::beginEdit(const RecordFiles &record)
@@ -63,13 +67,12 @@ bool RecordEditor::saveEdit(const QString &text, bool canAsk)
     const TextEdit::Answers answers{
         [this, canAsk] {
             return canAsk
-                && askYesNo(QStringLiteral(
-                                "Текст этой записи изменён другой программой после начала правки. Сохранить поверх?"),
+                && askYesNo(tr("Another program changed this record's text after the editing began. Save over it?"),
                             false);
         },
         [this, canAsk] {
             return !canAsk
-                || askYesNo(QStringLiteral("Запись удалена другой программой. Сохранить текст как новую запись?"),
+                || askYesNo(tr("Another program deleted the record. Save the text as a new record?"),
                             true);
         },
         [this] { return addInPlaceOf(edit.record()); },
@@ -135,7 +138,7 @@ bool RecordEditor::editProperties(int row)
     // may not have caught up with.
     PropertiesEdit properties = PropertiesEdit::begin(files);
     if (recordDeleted(files)) {
-        dropDeleted(files, QStringLiteral("Запись удалена другой программой."));
+        dropDeleted(files, tr("Another program deleted the record."));
         return false;
     }
     PropertiesDialog dialog(window);
@@ -144,13 +147,13 @@ bool RecordEditor::editProperties(int row)
 
     // Whatever way the dialog closed, what the user changed is stored.
     const PropertiesEdit::Answers answers{[this] {
-        return askYesNo(QStringLiteral("Свойства этой записи изменены другой программой после открытия окна свойств. "
-                                       "Сохранить поверх?"),
+        return askYesNo(tr("Another program changed this record's properties after the properties window opened. "
+                           "Save over them?"),
                         false);
     }};
     const PropertiesEdit::Outcome outcome = properties.save(changesIn(dialog, properties.fields()), answers);
     if (outcome == PropertiesEdit::Outcome::RecordDeleted) {
-        dropDeleted(files, QStringLiteral("Запись удалена другой программой. Свойства не сохранены."));
+        dropDeleted(files, tr("Another program deleted the record. The properties were not saved."));
         return false;
     }
     // Unwritten, the row catches up with another program's fields through

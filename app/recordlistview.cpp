@@ -19,7 +19,7 @@ RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(
     // The columns keep their widths; a cell they cut tells its whole text
     // in a tooltip.
     setItemDelegate(new ElidedCellTipDelegate(this));
-    setAccessibleName(QStringLiteral("Записи"));
+    setAccessibleName(tr("Records"));
     // The date column takes what the window has to spare, so a date with its
     // time is not cut.
     header()->setStretchLastSection(true);

@@ -82,11 +82,11 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     switch (section) {
     case TitleColumn:
-        return QStringLiteral("Название");
+        return tr("Title");
     case AwarenessColumn:
-        return QStringLiteral("Осознание");
+        return tr("Awareness");
     case DateColumn:
-        return QStringLiteral("Дата");
+        return tr("Date");
     default:
         return {};
     }

@@ -31,9 +31,9 @@ RecordSearch::RecordSearch(QWidget *window, RecordModel *model, RecordListView *
     setObjectName(QStringLiteral("recordSearch"));
     line = new QLineEdit;
     line->setObjectName(QStringLiteral("searchLine"));
-    line->setPlaceholderText(QStringLiteral("Поиск: слова из названия или текста"));
+    line->setPlaceholderText(tr("Search: words of the title or the text"));
     line->setClearButtonEnabled(true);
-    line->setAccessibleName(QStringLiteral("Поиск"));
+    line->setAccessibleName(tr("Search"));
     // At start the window looks as it always did.
     line->hide();
     line->installEventFilter(this);
@@ -48,8 +48,8 @@ RecordSearch::RecordSearch(QWidget *window, RecordModel *model, RecordListView *
     layout->addWidget(list);
     QWidget::setTabOrder(line, list);
 
-    findAction = addCommand(window, "findAction", QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                            QStringLiteral("Найти записи по словам из названия и текста"), [this] { showLine(); });
+    findAction = addCommand(window, "findAction", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                            tr("Find records by words of their title and text"), [this] { showLine(); });
 
     // A changed list needs a new index; numbers of records a running search
     // would report may no longer be theirs.
@@ -86,7 +86,7 @@ void RecordSearch::useTextSource(std::shared_ptr<const TextSource> source)
     connect(texts.get(), &TextSearch::matched, this, &RecordSearch::textsMatched);
     connect(texts.get(), &TextSearch::progressed, this, [this](int percent) {
         if (textPanel)
-            textPanel->setText(QStringLiteral("Поиск… %1 %").arg(percent));
+            textPanel->setText(tr("Searching… %1 %").arg(percent));
     });
     connect(texts.get(), &TextSearch::finished, this, &RecordSearch::textsEnded);
 }
@@ -96,9 +96,9 @@ void RecordSearch::showCount()
     if (!countPanel)
         return;
     if (model->isFiltered())
-        countPanel->setText(QStringLiteral("Найдено: %1 из %2").arg(model->rowCount()).arg(model->totalCount()));
+        countPanel->setText(tr("Found: %1 of %2").arg(model->rowCount()).arg(model->totalCount()));
     else
-        countPanel->setText(QStringLiteral("Всего записей: ") + QString::number(model->rowCount()));
+        countPanel->setText(tr("Records: %1").arg(model->rowCount()));
 }
 
 void RecordSearch::showLine()
@@ -159,7 +159,7 @@ void RecordSearch::refilter()
         model->showOnly(match.found);
         if (match.candidates.size() > 0) {
             if (textPanel)
-                textPanel->setText(QStringLiteral("Поиск… 0 %"));
+                textPanel->setText(tr("Searching… %1 %").arg(0));
             texts->start(query, std::move(match.candidates));
         } else {
             textsEnded();

@@ -1,7 +1,18 @@
 #include "savefilequestion.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+
+QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> preferred)
+{
+    for (const QStandardPaths::StandardLocation location : preferred) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
 
 SaveChoice askSaveFile(QWidget *parent, const QString &caption, const QList<FileKind> &kinds,
                        const QString &suggestedPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,10 @@ struct SaveChoice
     QString path;  // empty when the user declined
     int kind = 0;  // index into the kinds offered
 };
+
+// The first of the user's folders that exists, else the home folder: a
+// proposed folder that does not exist would fail the save.
+QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> preferred);
 
 // Asks where to write a file: a name of the user's own, one of the kinds
 // offered (the chosen kind's suffix goes onto a name without one, before the

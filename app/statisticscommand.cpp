@@ -1,27 +1,31 @@
 #include "statisticscommand.h"
 
 #include "apperror.h"
+#include "fileerror.h"
 #include "filesystem.h"
 #include "guarded.h"
 #include "journalexport.h"
 #include "savefilequestion.h"
 #include "statisticsdialog.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 
 namespace statisticscommand {
 
 void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const SaveChoice choice =
-        askSaveFile(parent, QStringLiteral("Сохранить как PNG"), {{QStringLiteral("Изображение PNG"), {QStringLiteral("png")}}},
-                    QDir(pictures.isEmpty() ? QDir::homePath() : pictures).filePath(QStringLiteral("Статистика.png")));
+    const QString pictures = existingFolder({QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+    const SaveChoice choice = askSaveFile(
+        parent, QCoreApplication::translate("StatisticsCommand", "Save as PNG"),
+        {{QCoreApplication::translate("StatisticsCommand", "PNG image"), {QStringLiteral("png")}}},
+        QDir(pictures).filePath(QCoreApplication::translate("StatisticsCommand", "Statistics.png")));
     if (choice.path.isEmpty())
         return;
     journalexport::checkOutsideDataFolder(choice.path, dataFolder);
@@ -29,8 +33,14 @@ void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        throw AppError(QStringLiteral("Stream write error"));
-    fs::throwIfFailed(fs::writeFileAtomically(choice.path, bytes), choice.path);
+        throw fileerror::fileNotSaved(ENOMEM, choice.path);
+    switch (fs::writeFileAtomically(choice.path, bytes)) {
+    case fs::WriteResult::Ok:
+        return;
+    case fs::WriteResult::CannotCreate:
+    case fs::WriteResult::WriteFailed:
+        throw fileerror::fileNotSaved(fs::lastWriteError(), choice.path);
+    }
 }
 
 void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateSettings &settings,

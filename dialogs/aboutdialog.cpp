@@ -18,25 +18,25 @@
 AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     : NoCancelDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
 {
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(tr("About"));
 
     pictureLabel = new QLabel(this);
     pictureLabel->setFixedSize(32, 32);
     pictureLabel->setPixmap(QPixmap(QStringLiteral(":/about.png")));
 
-    versionLabel = new QLabel(projectinfo::kVersionLine, this);
-    authorLabel = new QLabel(QStringLiteral("Автор: ") + projectinfo::kAuthor, this);
-    icqLabel = new QLabel(QStringLiteral("ICQ: ") + projectinfo::kIcq, this);
-    emailLabel = new QLabel(QStringLiteral("E-Mail: ") + projectinfo::kEmail, this);
+    versionLabel = new QLabel(projectinfo::versionLine(), this);
+    authorLabel = new QLabel(tr("Author: %1").arg(projectinfo::author()), this);
+    icqLabel = new QLabel(tr("ICQ: %1").arg(projectinfo::kIcq), this);
+    emailLabel = new QLabel(tr("E-Mail: %1").arg(projectinfo::kEmail), this);
 
     const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
-    webLink = new LinkLabel(hasAddress ? projectinfo::kWebAddress : QStringLiteral("нет веб-страницы"),
+    webLink = new LinkLabel(projectinfo::kWebAddress,
                             [this] { openWebPage(); }, this);
     // The hand would promise a page that is not there.
     if (hasAddress)
         webLink->setCursor(Qt::PointingHandCursor);
 
-    journalFolderLabel = new QLabel(QStringLiteral("Папка журнала:"), this);
+    journalFolderLabel = new QLabel(tr("Journal folder:"), this);
     const QString shownFolder = QDir::toNativeSeparators(this->journalFolder);
     // A deep folder would stretch the dialog across the screen; its full
     // name is in the tip.
@@ -46,7 +46,7 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     journalFolderLink->setToolTip(shownFolder);
     journalFolderLink->setCursor(Qt::PointingHandCursor);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
 
     // Named as the members, so that tests and tools can find them.
@@ -79,12 +79,23 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     texts->addWidget(versionLabel);
     texts->addSpacing(line + line / 2);
     texts->addWidget(authorLabel);
-    texts->addWidget(icqLabel);
-    texts->addWidget(emailLabel);
+    // A contact the project does not have gets no row at all.
+    const std::pair<QLabel *, const QString &> contacts[] = {{icqLabel, projectinfo::kIcq},
+                                                             {emailLabel, projectinfo::kEmail}};
+    for (const auto &[contact, value] : contacts) {
+        if (value.isEmpty())
+            contact->hide();
+        else
+            texts->addWidget(contact);
+    }
     texts->addSpacing(line / 2);
-    // Only the address itself is clickable, not the empty space beside it.
-    texts->addWidget(webLink, 0, Qt::AlignLeft);
-    texts->addSpacing(line / 2);
+    if (hasAddress) {
+        // Only the address itself is clickable, not the empty space beside it.
+        texts->addWidget(webLink, 0, Qt::AlignLeft);
+        texts->addSpacing(line / 2);
+    } else {
+        webLink->hide();
+    }
     texts->addWidget(journalFolderLabel);
     texts->addWidget(journalFolderLink, 0, Qt::AlignLeft);
     texts->addStretch(1);

@@ -48,7 +48,7 @@ QTextEdit *textView(const QString &text, const std::vector<int> &marked, const Q
 ConflictDialog::ConflictDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ConflictDialog"));
-    setWindowTitle(QStringLiteral("Конфликт синхронизации"));
+    setWindowTitle(tr("Sync conflict"));
     auto *layout = new QVBoxLayout(this);
     grid = new QGridLayout;
     layout->addLayout(grid, 1);
@@ -59,14 +59,14 @@ ConflictDialog::ConflictDialog(QWidget *parent) : QDialog(parent)
         button->setObjectName(name);
         connect(button, &QPushButton::clicked, this, [this, choice] { choose(choice); });
     };
-    add(QStringLiteral("Оставить эту"), QStringLiteral("keepHere"), conflictresolution::Choice::KeepOriginal);
-    add(QStringLiteral("Оставить другую"), QStringLiteral("keepOther"), conflictresolution::Choice::KeepCopy);
-    add(QStringLiteral("Оставить обе"), QStringLiteral("keepBoth"), conflictresolution::Choice::KeepBoth);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    add(tr("Keep this one"), QStringLiteral("keepHere"), conflictresolution::Choice::KeepOriginal);
+    add(tr("Keep the other"), QStringLiteral("keepOther"), conflictresolution::Choice::KeepCopy);
+    add(tr("Keep both"), QStringLiteral("keepBoth"), conflictresolution::Choice::KeepBoth);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    auto *note = new QLabel(QStringLiteral("Версия, которую вы не оставите, будет перемещена в корзину."));
+    auto *note = new QLabel(tr("The version you do not keep will be moved to the trash."));
     note->setWordWrap(true);
     layout->addWidget(note);
     resize(760, 480);
@@ -75,15 +75,15 @@ ConflictDialog::ConflictDialog(QWidget *parent) : QDialog(parent)
 void ConflictDialog::setVersions(const conflictresolution::Version &here, const conflictresolution::Version &other,
                                  const QString &otherSource)
 {
-    grid->addWidget(valueLabel(QStringLiteral("Эта версия"), true), 0, 1);
-    grid->addWidget(valueLabel(QStringLiteral("Другая версия (%1)").arg(otherSource), true), 0, 2);
+    grid->addWidget(valueLabel(tr("This version"), true), 0, 1);
+    grid->addWidget(valueLabel(tr("The other version (%1)").arg(otherSource), true), 0, 2);
     const struct
     {
         QString caption, mine, theirs;
     } rows[] = {
-        {QStringLiteral("Название:"), here.title, other.title},
-        {QStringLiteral("Дата:"), here.date, other.date},
-        {QStringLiteral("Осознание:"), here.awareness, other.awareness},
+        {tr("Title:"), here.title, other.title},
+        {tr("Date:"), here.date, other.date},
+        {tr("Awareness:"), here.awareness, other.awareness},
     };
     int row = 1;
     for (const auto &r : rows) {
@@ -94,7 +94,7 @@ void ConflictDialog::setVersions(const conflictresolution::Version &here, const 
     }
     const QStringList mine = here.text.split(u'\n');
     const QStringList theirs = other.text.split(u'\n');
-    grid->addWidget(new QLabel(QStringLiteral("Текст:")), row, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(tr("Text:")), row, 0, Qt::AlignTop);
     grid->addWidget(textView(here.text, conflictresolution::linesNotIn(mine, theirs), QStringLiteral("hereText")), row, 1);
     grid->addWidget(textView(other.text, conflictresolution::linesNotIn(theirs, mine), QStringLiteral("otherText")), row, 2);
     grid->setRowStretch(row, 1);

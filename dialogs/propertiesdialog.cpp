@@ -62,7 +62,7 @@ constexpr int kRole = Qt::UserRole;
 
 PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Свойства"));
+    setWindowTitle(tr("Properties"));
 
     createWidgets();
     nameWidgets();
@@ -90,28 +90,28 @@ void PropertiesDialog::createWidgets()
     icon.addFile(QStringLiteral(":/icons/morvanta-128.png"));
     pictureLabel->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
 
-    dateLabel = new QLabel(QStringLiteral("Дата:"), this);
+    dateLabel = new QLabel(tr("Date:"), this);
     dateEdit = new QLineEdit(this);
     dateHint = new QLabel(this);
     dateHint->setWordWrap(true);
     dateHint->setVisible(false);
-    titleLabel = new QLabel(QStringLiteral("Название:"), this);
+    titleLabel = new QLabel(tr("Title:"), this);
     titleEdit = new QLineEdit(this);
-    awarenessLabel = new QLabel(QStringLiteral("Осознание (клавиши 1,2,3,...):"), this);
+    awarenessLabel = new QLabel(tr("Awareness (keys 1,2,3,...):"), this);
     awarenessList = new AwarenessListBox(this);
     awarenessList->setSelectionMode(QAbstractItemView::SingleSelection);
     awarenessList->setUniformItemSizes(true);
-    listFileLabel = new QLabel(QStringLiteral("Изменить список вариантов:"), this);
+    listFileLabel = new QLabel(tr("Change the list of options:"), this);
     listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
     listFileLink->setCursor(Qt::PointingHandCursor);
     // Reached with Tab, so that the keyboard can open the list too.
     listFileLink->setFocusPolicy(Qt::TabFocus);
-    listFileLink->setAccessibleDescription(QStringLiteral("Открыть список вариантов в текстовом редакторе"));
+    listFileLink->setAccessibleDescription(tr("Open the list of options in a text editor"));
     // Only the underline is set here; the rest follows the dialog's font.
     QFont underlined;
     underlined.setUnderline(true);
     listFileLink->setFont(underlined);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
 }
 
@@ -210,8 +210,8 @@ void PropertiesDialog::setAwarenessOptions(const QStringList &options)
     // A list that is missing, empty or unreadable gets lines that tell the
     // user what to do; they are no awareness.
     if (options.isEmpty()) {
-        for (const QString &line : {QStringLiteral("Список не найден или пуст!"),
-                                    QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")}) {
+        for (const QString &line : {tr("The list is missing or empty!"),
+                                    tr("Press the \"List\" button to create it.")}) {
             auto *item = new QListWidgetItem(line, awarenessList);
             item->setData(kRole, int(Option::Fallback));
         }

@@ -1,5 +1,6 @@
 #include "statisticsdialog.h"
 
+#include <QCoreApplication>
 #include <QBarSet>
 #include <QBoxLayout>
 #include <QCategoryAxis>
@@ -29,7 +30,10 @@ namespace {
 // decades.
 constexpr int kMaxBars = 600;
 
-const QString kOtherName = QStringLiteral("Прочие");
+QString otherName()
+{
+    return QCoreApplication::translate("StatisticsDialog", "Other");
+}
 
 // From the strongest awareness down, dark to light; the records without a
 // value and those without a digit in greys.
@@ -52,7 +56,7 @@ QString stackName(const AwarenessStack &stack)
     case AwarenessStack::Kind::Value:
         return stack.value;
     case AwarenessStack::Kind::Other:
-        return kOtherName;
+        return otherName();
     case AwarenessStack::Kind::None:
         break;
     }
@@ -100,7 +104,7 @@ std::vector<QColor> stackColours(const std::vector<AwarenessStack> &stacks)
 
 StatisticsDialog::StatisticsDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Статистика"));
+    setWindowTitle(tr("Statistics"));
 
     createChart();
     layOut(parent, createFigures());
@@ -165,7 +169,7 @@ QLayout *StatisticsDialog::createFigures()
 
     awarenessTable = new QTreeWidget(this);
     awarenessTable->setObjectName(QStringLiteral("awarenessTable"));
-    awarenessTable->setHeaderLabels({QStringLiteral("Осознание"), QStringLiteral("Записей"), QStringLiteral("Доля")});
+    awarenessTable->setHeaderLabels({tr("Awareness"), tr("Records"), tr("Share")});
     awarenessTable->setRootIsDecorated(false);
     awarenessTable->setUniformRowHeights(true);
     awarenessTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -173,10 +177,10 @@ QLayout *StatisticsDialog::createFigures()
     awarenessTable->header()->setStretchLastSection(false);
     awarenessTable->header()->setSectionsMovable(false);
 
-    savePngButton = new QPushButton(QStringLiteral("Сохранить как PNG…"), this);
+    savePngButton = new QPushButton(tr("Save as PNG…"), this);
     savePngButton->setObjectName(QStringLiteral("savePngButton"));
     savePngButton->setAutoDefault(false);
-    closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton = new QPushButton(tr("Close"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setDefault(true);
 
@@ -189,13 +193,13 @@ QLayout *StatisticsDialog::createFigures()
         label->setBuddy(field);
         figures->addRow(label, field);
     };
-    row(QStringLiteral("Всего записей:"), totalValue);
-    row(QStringLiteral("С нечитаемой датой:"), undatedValue);
-    row(QStringLiteral("Первая дата:"), firstDateValue);
-    row(QStringLiteral("Последняя дата:"), lastDateValue);
-    row(QStringLiteral("За последние 30 дней:"), lastThirtyDaysValue);
-    row(QStringLiteral("Самая длинная серия дней:"), longestRunValue);
-    row(QStringLiteral("Текущая серия дней:"), currentRunValue);
+    row(tr("Records in all:"), totalValue);
+    row(tr("With an unreadable date:"), undatedValue);
+    row(tr("First date:"), firstDateValue);
+    row(tr("Last date:"), lastDateValue);
+    row(tr("In the last 30 days:"), lastThirtyDaysValue);
+    row(tr("Longest run of days:"), longestRunValue);
+    row(tr("Current run of days:"), currentRunValue);
     return figures;
 }
 
@@ -256,7 +260,7 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
 
     labelStep = 0;
     if (periods == 0) {
-        chart->setTitle(QStringLiteral("Нет записей с читаемой датой"));
+        chart->setTitle(tr("No records with a readable date"));
         countAxis->setRange(0, 1);
         countAxis->setTitleText({});
         labelTimeAxis();
@@ -329,10 +333,11 @@ void StatisticsDialog::showCountAxis(int highest)
     const int top = (highest + step - 1) / step * step;
     countAxis->setRange(0, top);
     countAxis->setTickCount(top / step + 1);
-    countAxis->setTitleText(periodMonths == 1 ? QStringLiteral("Записей в месяц")
+    countAxis->setTitleText(periodMonths == 1 ? tr("Records a month")
                             : periodMonths == 12
-                                ? QStringLiteral("Записей в год")
-                                : QStringLiteral("Записей за %1 лет").arg(locale().toString(periodMonths / 12)));
+                                ? tr("Records a year")
+                                : tr("Records per %1 years").arg(locale().toString(periodMonths / 12)));
+    labelTimeAxis();
 }
 
 void StatisticsDialog::labelTimeAxis()
@@ -409,7 +414,7 @@ void StatisticsDialog::showFigures(const JournalStatistics &statistics)
     QList<QTreeWidgetItem *> items;
     for (const AwarenessCount &a : statistics.awareness) {
         const double share = statistics.total > 0 ? 100.0 * a.count / statistics.total : 0.0;
-        const QString value = a.value.isEmpty() ? QStringLiteral("(пусто)") : a.value;
+        const QString value = a.value.isEmpty() ? tr("(empty)") : a.value;
         auto *item = new QTreeWidgetItem({value, number(a.count), here.toString(share, 'f', 1) + here.percent()});
         item->setToolTip(0, value);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
-install_missing "${BUILD_PACKAGES[@]}" qt6-translations-l10n fonts-dejavu-core
+install_missing "${BUILD_PACKAGES[@]}" fonts-dejavu-core
 
 # The executable goes to the top of portable/ (not portable/bin/), where a
 # writable folder makes it a portable program with its journal beside it.

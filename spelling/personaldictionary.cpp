@@ -43,14 +43,7 @@ void PersonalDictionary::add(const QString &word)
         QDir().mkpath(QFileInfo(folder).absolutePath());
         fs::makeFolder(folder);
     }
-    switch (fs::writeFileAtomically(file, (words.join(u'\n') + u'\n').toUtf8())) {
-    case fs::WriteResult::Ok:
-        return;
-    case fs::WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(file)));
-    case fs::WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
-    }
+    fs::throwIfFailed(fs::writeFileAtomically(file, (words.join(u'\n') + u'\n').toUtf8()), file);
 }
 
 } // namespace spelling

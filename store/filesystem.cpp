@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 #include "temporaryname.h"
 
 #include <QDir>
@@ -38,6 +39,20 @@ QByteArray FilePath::fileName() const
     return bytes.sliced(bytes.lastIndexOf('/') + 1);
 }
 
+namespace {
+thread_local int lastError = 0;
+} // namespace
+
+int lastWriteError()
+{
+    return lastError;
+}
+
+void setLastWriteError(int errorNumber)
+{
+    lastError = errorNumber;
+}
+
 // A write that fails leaves the writer to take its temporary file away, and
 // commit() to say so.
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes)
@@ -53,9 +68,8 @@ void throwIfFailed(WriteResult result, const FilePath &path)
     case WriteResult::Ok:
         return;
     case WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path.toString())));
     case WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
+        throw fileerror::fileNotSaved(lastWriteError(), path.toString());
     }
 }
 

@@ -77,8 +77,8 @@ enum class WriteResult { Ok, CannotCreate, WriteFailed };
 // write permission is left alone.
 WriteResult writeFileAtomically(const FilePath &path, QByteArrayView bytes);
 
-// Throws AppError when the write to path failed: "Cannot create file <path>"
-// or "Stream write error", as the platform's own messages read.
+// Throws AppError when the write to path failed, saying why
+// (lastWriteError()), with the path in its details.
 void throwIfFailed(WriteResult result, const FilePath &path);
 
 // The same replacement for a file too large to hold in memory at once: the
@@ -104,7 +104,7 @@ public:
     // written and commit() fails.
     bool write(QByteArrayView bytes);
     // CannotCreate when the writer never opened, WriteFailed when a write,
-    // the sync or the rename failed.
+    // the sync or the rename failed; lastWriteError() then says why.
     WriteResult commit();
     void discard();
 
@@ -112,6 +112,11 @@ private:
     struct Temporary;
     std::unique_ptr<Temporary> temporary;
 };
+
+// The system's error number (errno) of this thread's last failed write or
+// replacement, for the message that says why; 0 when the system gave none.
+int lastWriteError();
+void setLastWriteError(int errorNumber);
 
 enum class CreateResult { Created, Taken, Failed };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -122,13 +123,17 @@ AtomicWriter::AtomicWriter(const FilePath &path) : temporary(std::make_unique<Te
     Temporary &t = *temporary;
     t.target = path.toString();
     const QFileInfo old(t.target);
-    if (old.isDir() && !old.isSymLink())
+    if (old.isDir() && !old.isSymLink()) {
+        setLastWriteError(EISDIR);
         return;
+    }
     // A link is replaced, so what it points to says nothing about the new
     // file; any other entry passes its rights on.
     t.passesRights = old.exists() && !old.isSymLink();
-    if (t.passesRights && !old.isWritable())
+    if (t.passesRights && !old.isWritable()) {
+        setLastWriteError(EACCES);
         return;
+    }
     if (t.passesRights)
         t.rights = old.permissions();
     const QString folder = path.folder().toString() + u'/';
@@ -139,8 +144,12 @@ AtomicWriter::AtomicWriter(const FilePath &path) : temporary(std::make_unique<Te
             setPrivate(t.path);
             return;
         }
-        if (!QFileInfo::exists(t.file.fileName()))
+        if (!QFileInfo::exists(t.file.fileName())) {
+            // Qt keeps no error number; the C library's, where it has one,
+            // is the open's.
+            setLastWriteError(!QFileInfo(folder).isDir() ? ENOENT : errno);
             return;
+        }
     }
 }
 
@@ -162,6 +171,8 @@ bool AtomicWriter::write(QByteArrayView bytes)
     // A short write (disk full, file size limit) must never replace a whole
     // file with a cut one.
     t.failed = t.file.write(bytes.data(), bytes.size()) != bytes.size();
+    if (t.failed)
+        setLastWriteError(errno != 0 ? errno : ENOSPC);
     return !t.failed;
 }
 
@@ -175,7 +186,11 @@ WriteResult AtomicWriter::commit()
     ok = ok && t.file.error() == QFileDevice::NoError;
     if (ok && t.passesRights)
         QFile::setPermissions(t.path, t.rights);
-    if (!ok || !replaceWith(t.path, t.target)) {
+    if (!ok)
+        setLastWriteError(errno != 0 ? errno : EIO);
+    else if (!(ok = replaceWith(t.path, t.target)))
+        setLastWriteError(errno);
+    if (!ok) {
         discard();
         return WriteResult::WriteFailed;
     }
@@ -196,8 +211,16 @@ CreateResult createFileExclusively(const FilePath &path, QByteArrayView bytes)
 {
     // The name is claimed by an empty file, then the bytes replace it.
     QFile claim(path.toString());
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return nameTaken(path) ? CreateResult::Taken : CreateResult::Failed;
+    errno = 0;
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Qt keeps no error number; the C library's, where it has one, is
+        // the open's.
+        const int why = errno;
+        if (nameTaken(path))
+            return CreateResult::Taken;
+        setLastWriteError(why != 0 ? why : QFileInfo(path.folder().toString()).isDir() ? EIO : ENOENT);
+        return CreateResult::Failed;
+    }
     claim.close();
     setPrivate(claim.fileName());
     if (writeFileAtomically(path, bytes) != WriteResult::Ok) {

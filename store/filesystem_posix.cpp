@@ -62,19 +62,24 @@ bool rightsOfReplacement(const QByteArray &name, mode_t &mode, gid_t &group)
     group = ::getegid();
     struct stat old {};
     if (::lstat(name.constData(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
+        if (S_ISDIR(old.st_mode)) {
+            setLastWriteError(EISDIR);
             return false;
+        }
         // A link is replaced, so what it points to says nothing about the
         // new file; any other entry passes its rights on.
         if (!S_ISLNK(old.st_mode)) {
             // A record the user made read-only stays as it is.
-            if (::access(name.constData(), W_OK) != 0)
+            if (::access(name.constData(), W_OK) != 0) {
+                setLastWriteError(errno);
                 return false;
+            }
             mode = old.st_mode & 0777;
             group = old.st_gid;
         }
         return true;
     }
+    setLastWriteError(errno);
     return errno == ENOENT;
 }
 
@@ -95,8 +100,10 @@ int openTemporary(const FilePath &path, mode_t mode, gid_t group, QByteArray &te
         if (opened < 0 && errno != EEXIST)
             break;
     }
-    if (opened < 0)
+    if (opened < 0) {
+        setLastWriteError(errno);
         return opened;
+    }
     temporaryPath = name;
     // Some file systems refuse both; the file then stays private.
     if (group != ::getegid())
@@ -160,8 +167,11 @@ bool writeAll(int fd, QByteArrayView bytes)
         const ssize_t n = ::write(fd, at, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // No error at all is a device that takes no more bytes.
+            setLastWriteError(n < 0 ? errno : ENOSPC);
             return false;
+        }
         at += n;
         left -= n;
     }
@@ -390,14 +400,27 @@ WriteResult AtomicWriter::commit()
     Temporary &t = *temporary;
     if (t.fd < 0)
         return WriteResult::CannotCreate;
-    bool ok = !t.failed && ::fsync(t.fd) == 0;
-    if (ok && t.anonymous)
-        ok = nameForRename(t.fd, t.target, t.path);
+    bool ok = !t.failed;
+    if (ok && ::fsync(t.fd) != 0) {
+        setLastWriteError(errno);
+        ok = false;
+    }
+    if (ok && t.anonymous && !nameForRename(t.fd, t.target, t.path)) {
+        setLastWriteError(errno);
+        ok = false;
+    }
     const int closing = std::exchange(t.fd, -1);
     // Network file systems may report a failed write only when the file
     // closes.
-    ok = ::close(closing) == 0 && ok;
-    if (!ok || ::rename(t.path.constData(), t.target.native().constData()) != 0) {
+    if (::close(closing) != 0 && ok) {
+        setLastWriteError(errno);
+        ok = false;
+    }
+    if (ok && ::rename(t.path.constData(), t.target.native().constData()) != 0) {
+        setLastWriteError(errno);
+        ok = false;
+    }
+    if (!ok) {
         discard();
         return WriteResult::WriteFailed;
     }

@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 
 #include <QDir>
 
@@ -83,14 +84,13 @@ void writeText(const fs::FilePath &textPath, const QString &text, NulMarks marks
 {
     const QByteArray bytes = bytesFromText(text, marks);
     if (bytes.size() > kMaxTextBytes)
-        throw AppError(kTextTooLarge);
+        throw AppError(textTooLargeMessage());
     switch (fs::writeFileAtomically(textPath, bytes)) {
     case fs::WriteResult::Ok:
         return;
     case fs::WriteResult::CannotCreate:
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(textPath.toString())));
     case fs::WriteResult::WriteFailed:
-        throw AppError(QStringLiteral("Stream write error"));
+        throw fileerror::textNotSaved(fs::lastWriteError(), textPath.toString());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 // A record's text file: plain text with CR LF line breaks.
@@ -13,8 +14,10 @@ namespace store {
 // the program writes reads back; a dream journal's texts are a few kilobytes.
 inline constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
 
-inline const QString kTextTooLarge =
-    QStringLiteral("Текст слишком велик: в записи можно сохранить не больше 16 МБ");
+inline QString textTooLargeMessage()
+{
+    return QCoreApplication::translate("RecordText", "The text is too large: a record holds at most 16 MB");
+}
 
 enum class TextStatus { Ok, Missing, Unreadable };
 
@@ -50,9 +53,9 @@ enum class NulMarks { Kept, AreNuls };
 // The text with CR LF line breaks and nothing appended, in UTF-8.
 QByteArray bytesFromText(const QString &text, NulMarks marks = NulMarks::Kept);
 
-// Replaces the text file. Throws AppError "Cannot create file <path>",
-// "Stream write error" or, for a text whose bytes exceed kMaxTextBytes,
-// kTextTooLarge; the old file is then exactly as it was.
+// Replaces the text file. Throws AppError saying why it could not, or, for a
+// text whose bytes exceed kMaxTextBytes, textTooLargeMessage(); the old file
+// is then exactly as it was.
 void writeText(const fs::FilePath &textPath, const QString &text, NulMarks marks = NulMarks::Kept);
 
 } // namespace store

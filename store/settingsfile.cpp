@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 #include "filesystem.h"
 
 #include <QDir>
@@ -215,14 +216,14 @@ void writeFields(const fs::FilePath &path, const Fields &fields)
 {
     if (fields.isEmpty())
         return;
-    const auto failed = [&path] {
-        return AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path.toString())));
+    const auto failed = [&path](int errorNumber) {
+        return fileerror::propertiesNotSaved(errorNumber, path.toString());
     };
     const fs::ReadResult file = fs::readRegularFile(path, kMaxFileBytes);
     // A file that exists but cannot be read is never replaced: its other
     // lines would be lost.
     if (file.status != fs::ReadStatus::Ok && file.status != fs::ReadStatus::Missing)
-        throw failed();
+        throw failed(fileerror::whyUnreadable(path.toString(), kMaxFileBytes));
     const QByteArray &old = file.bytes;
     QByteArray updated = normalized(old);
     for (const auto &[key, value] : fields)
@@ -234,7 +235,7 @@ void writeFields(const fs::FilePath &path, const Fields &fields)
     if (file.status == fs::ReadStatus::Ok && updated == old)
         return;
     if (fs::writeFileAtomically(path, updated) != fs::WriteResult::Ok)
-        throw failed();
+        throw failed(fs::lastWriteError());
 }
 
 void writeField(const fs::FilePath &path, const QString &key, const QString &value)

@@ -69,8 +69,8 @@ using Fields = QList<std::pair<QString, QString>>;
 // the file and the section when missing: the file holds all of the new
 // values or none of them. A file that would not change, and no fields at
 // all, write nothing.
-// Throws AppError("Unable to write to <path>") and leaves the file as it was
-// when the file cannot be read or replaced.
+// Throws AppError saying why (fileerror::propertiesNotSaved()) and leaves
+// the file as it was when the file cannot be read or replaced.
 void writeFields(const fs::FilePath &path, const Fields &fields);
 
 // writeFields() for one key.

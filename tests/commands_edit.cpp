@@ -333,7 +333,11 @@ void EditCommandsTest::textFileStates()
     const ModalBox box = watcher->seen().constFirst();
     QCOMPARE(box.caption, QStringLiteral("Morvanta"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, QStringLiteral("Cannot open file ") + textPath + u'.');
+    // The reason is the system's, asked again: a folder or a FIFO in the file's place.
+    QCOMPARE(box.text, state == QLatin1String("folder")
+                 ? QStringLiteral("Не удалось открыть текст записи: на месте файла — папка.")
+                 : QStringLiteral("Не удалось открыть текст записи: это не обычный файл."));
+    QCOMPARE(box.details, textPath);
     checkMode(*window, false);
     // The odd entry is left as it is.
     const QFileInfo info(textPath);
@@ -366,12 +370,16 @@ void EditCommandsTest::textWithNulsAndTheirMarkIsNotEdited()
 void EditCommandsTest::failedSaveKeepsTheEdit_data()
 {
     QTest::addColumn<Breakage>("how");
-    QTest::addColumn<QString>("message"); // %1 stands for the text file's path
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("data folder moved away") << Breakage::DataFolderMoved << QStringLiteral("Cannot create file %1.");
+    QTest::newRow("data folder moved away")
+        << Breakage::DataFolderMoved << QStringLiteral("Не удалось сохранить текст записи «Сон»: папки нет.");
     QTest::newRow("data folder replaced by a file")
-        << Breakage::DataFolderReplacedByFile << QStringLiteral("Cannot create file %1.");
-    QTest::newRow("disk full") << Breakage::FileSizeLimit << QStringLiteral("Stream write error.");
+        << Breakage::DataFolderReplacedByFile
+        << QStringLiteral("Не удалось сохранить текст записи «Сон»: на месте папки — файл.");
+    QTest::newRow("file size limit")
+        << Breakage::FileSizeLimit
+        << QStringLiteral("Не удалось сохранить текст записи «Сон»: файл больше, чем позволяет система.");
 }
 
 void EditCommandsTest::failedSaveKeepsTheEdit()
@@ -397,7 +405,8 @@ void EditCommandsTest::failedSaveKeepsTheEdit()
         QVERIFY(reactivate(*window));
         QCOMPARE(watcher->seen().size(), 1);
         QCOMPARE(watcher->seen().constFirst().icon, QMessageBox::Critical);
-        QCOMPARE(watcher->seen().constFirst().text, message.replace(QStringLiteral("%1"), textPath));
+        QCOMPARE(watcher->seen().constFirst().text, message);
+        QCOMPARE(watcher->seen().constFirst().details, textPath);
         // The old text is whole and nothing half-written is left beside it.
         const QString held = broken.heldFolder();
         QCOMPARE(readAll(held + QStringLiteral("45000.5.txt")), old);
@@ -525,7 +534,8 @@ void EditCommandsTest::closingDuringAnEdit()
     if (failingSave) {
         QCOMPARE(watcher->seen().size(), 2);
         QCOMPARE(watcher->seen().constLast().text,
-                 QStringLiteral("Cannot create file %1.").arg(folder.dataPath() + QStringLiteral("45000.5.txt")));
+                 QStringLiteral("Не удалось сохранить текст записи «Сон»: на месте папки — файл."));
+        QCOMPARE(watcher->seen().constLast().details, folder.dataPath() + QStringLiteral("45000.5.txt"));
         checkMode(*window, true);
         QCOMPARE(window->editorText(), typed);
     } else {

@@ -457,8 +457,10 @@ void PropertiesCommandsTest::writeFailureKeepsTheRow()
     const ModalBox error = watcher->seen().constLast();
     QCOMPARE(error.caption, QStringLiteral("Morvanta"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.text,
-             QStringLiteral("Unable to write to %1.").arg(folder.dataPath() + QStringLiteral("45000.5.ini")));
+    QCOMPARE(error.text, settingsIsFolder
+                 ? QStringLiteral("Не удалось сохранить свойства записи: на месте файла — папка.")
+                 : QStringLiteral("Не удалось сохранить свойства записи: на месте папки — файл."));
+    QCOMPARE(error.details, folder.dataPath() + QStringLiteral("45000.5.ini"));
     QCOMPARE(columnTexts(*window, 0), before[0]);
     QCOMPARE(columnTexts(*window, 1), before[1]);
     QCOMPARE(columnTexts(*window, 2), before[2]);

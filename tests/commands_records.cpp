@@ -370,10 +370,12 @@ void RecordCommandsTest::addFailsToWrite()
     const ModalBox error = watcher->seen().constFirst();
     QCOMPARE(error.caption, QStringLiteral("Morvanta"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    const QRegularExpression message(QStringLiteral("^Unable to write to ")
-                                     + QRegularExpression::escape(programFolder.dataPath())
-                                     + QStringLiteral("\\d+(%1\\d+)?\\.ini\\.$").arg(decimalSeparator()));
-    QVERIFY2(message.match(error.text).hasMatch(), qPrintable(error.text));
+    QCOMPARE(error.text, withRecords
+                 ? QStringLiteral("Не удалось сохранить свойства записи: файл больше, чем позволяет система.")
+                 : QStringLiteral("Не удалось сохранить свойства записи: на месте папки — файл."));
+    const QRegularExpression path(QStringLiteral("^") + QRegularExpression::escape(programFolder.dataPath())
+                                  + QStringLiteral("\\d+(%1\\d+)?\\.ini$").arg(decimalSeparator()));
+    QVERIFY2(path.match(error.details).hasMatch(), qPrintable(error.details));
     // No row is left for a record that is not on disk, and the focus is back
     // on the row that had it.
     QCOMPARE(Screen::of(*mainWindow), before);
@@ -535,7 +537,8 @@ void RecordCommandsTest::deleteFailureIsReported()
     QCOMPARE(watcher->seen().size(), 2);
     const ModalBox error = watcher->seen().constLast();
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.text, QStringLiteral("Cannot delete file %1.").arg(programFolder.dataPath() + blockedName));
+    QCOMPARE(error.text, QStringLiteral("Не удалось удалить файл %1: на месте файла — папка.")
+                             .arg(programFolder.dataPath() + blockedName));
     QCOMPARE(mainWindow->records()->rowCount(), rowKept ? 1 : 0);
     QCOMPARE(recordCountLabel(*mainWindow)->text(), QStringLiteral("Всего записей: %1").arg(rowKept ? 1 : 0));
     QCOMPARE(actionNamed(*mainWindow, "deleteAction")->isEnabled(), rowKept);

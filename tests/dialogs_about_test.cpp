@@ -57,10 +57,12 @@ void AboutDialogTest::texts()
     QCOMPARE(form.windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(labelNamed(form, "versionLabel")->text(), QStringLiteral("Morvanta версия " MORVANTA_VERSION));
     QCOMPARE(labelNamed(form, "authorLabel")->text(), QStringLiteral("Автор: разработчики Morvanta"));
-    QCOMPARE(labelNamed(form, "icqLabel")->text(), QStringLiteral("ICQ: нет"));
-    QCOMPARE(labelNamed(form, "emailLabel")->text(), QStringLiteral("E-Mail: нет"));
-    // The project has no web page: the link says so instead of staying blank.
-    QCOMPARE(labelNamed(form, "webLink")->text(), QStringLiteral("нет веб-страницы"));
+    // The project has no ICQ number, e-mail address or web page: their rows
+    // are left out rather than show "нет", or a link to nothing.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const char *row : {"icqLabel", "emailLabel", "webLink"})
+        QVERIFY2(!labelNamed(form, row)->isVisible(), row);
     QCOMPARE(okButton(form)->text(), QStringLiteral("OK"));
     QCOMPARE(labelNamed(form, "pictureLabel")->pixmap().size(), QSize(32, 32));
     QCOMPARE(labelNamed(form, "journalFolderLabel")->text(), QStringLiteral("Папка журнала:"));
@@ -204,8 +206,8 @@ void AboutDialogTest::layoutFitsFont()
     // Picture, then the texts in their order, then OK at the top right.
     const auto g = [](const QWidget *w) { return w->geometry(); };
     QVERIFY(g(labelNamed(form, "pictureLabel")).right() < g(labelNamed(form, "versionLabel")).left());
-    const QList<QLabel *> column = {labelNamed(form, "versionLabel"), labelNamed(form, "authorLabel"),         labelNamed(form, "icqLabel"),     labelNamed(form, "emailLabel"),
-                                    labelNamed(form, "webLink"),    labelNamed(form, "journalFolderLabel"), labelNamed(form, "journalFolderLink")};
+    const QList<QLabel *> column = {labelNamed(form, "versionLabel"), labelNamed(form, "authorLabel"),
+                                    labelNamed(form, "journalFolderLabel"), labelNamed(form, "journalFolderLink")};
     for (qsizetype i = 1; i < column.size(); ++i) {
         QCOMPARE(g(column.at(i)).left(), g(labelNamed(form, "versionLabel")).left());
         QVERIFY(g(column.at(i - 1)).bottom() < g(column.at(i)).top());

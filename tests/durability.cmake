@@ -22,12 +22,19 @@ gtest_discover_tests(durability_store TEST_PREFIX "durability." NO_PRETTY_VALUES
 # so they have their own main().
 foreach(area hostile faults)
     add_executable(durability_${area} durability_${area}.cpp)
-    target_link_libraries(durability_${area} PRIVATE durability_support morvanta_app Qt6::Test morvanta_build_options)
+    target_link_libraries(durability_${area} PRIVATE durability_support morvanta_app Qt6::Test speaks_user_language
+        morvanta_build_options)
     add_test(NAME durability.${area} COMMAND durability_${area})
     set_tests_properties(durability.${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000"
         TIMEOUT 300)
 endforeach()
+# The write faults again in English, the language of every locale without a
+# translation: each error box says what failed and why in the user's language.
+add_test(NAME durability.faults.en_US COMMAND durability_faults)
+set_tests_properties(durability.faults.en_US PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;LANGUAGE=;LC_ALL=;LC_MESSAGES=;LANG=en_US.UTF-8"
+    TIMEOUT 300)
 
 # Links in the data folder that lead out of it, under every command that
 # writes.

@@ -333,6 +333,39 @@ QString box(const QString &text)
     return QStringLiteral("QMessageBox: ") + text;
 }
 
+// The run's interface language: Russian, or English where the environment
+// asks for a language the program has no translation for.
+bool russian()
+{
+    return qEnvironmentVariable("LANGUAGE").startsWith(u"ru");
+}
+
+QString inLanguage(const char *ru, const char *en)
+{
+    return russian() ? QString::fromUtf8(ru) : QString::fromUtf8(en);
+}
+
+// The reason the error box gives for a fault.
+QString reasonFor(int fault, bool mounted)
+{
+    switch (fault) {
+    case FileSizeLimit:
+    case RoomForTitleOnly:
+        return inLanguage("файл больше, чем позволяет система", "the file is larger than the system allows");
+    case FullDisk:
+        return inLanguage("на диске нет места", "the disk is full");
+    default:
+        return mounted ? inLanguage("диск доступен только для чтения", "the disk is read-only")
+                       : inLanguage("нет доступа", "access is denied");
+    }
+}
+
+QString propertiesNotSaved(int fault, bool mounted)
+{
+    return inLanguage("Не удалось сохранить свойства записи: %1.", "Could not save the record's properties: %1.")
+        .arg(reasonFor(fault, mounted));
+}
+
 void WriteFaults::saveText()
 {
     QFETCH(int, fault);
@@ -361,8 +394,8 @@ void WriteFaults::saveText()
     const durability::Snapshot after = stored();
     liftFault();
 
-    const QString error = fault == ReadOnlyFolder ? QStringLiteral("Cannot create file %1.").arg(txt(0))
-                                                  : QStringLiteral("Stream write error.");
+    const QString error = inLanguage("Не удалось сохранить текст записи «%1»: %2.", "Could not save the text of “%1”: %2.")
+                              .arg(records[0].title, reasonFor(fault, mounted));
     QCOMPARE(answerer.summaries(), QStringList{box(error)});
     report("save text (F2)", before, after);
     // Still editing, with the typed text, and the list locked.
@@ -422,7 +455,7 @@ void WriteFaults::properties()
 
     QCOMPARE(answerer.summaries().size(), 2);
     QVERIFY(answerer.summaries()[0].startsWith(QLatin1String("PropertiesDialog")));
-    QCOMPARE(answerer.summaries()[1], box(QStringLiteral("Unable to write to %1.").arg(ini(1))));
+    QCOMPARE(answerer.summaries()[1], box(propertiesNotSaved(fault, mounted)));
     report("properties (F4)", before, after);
     // The row keeps the texts that are still stored.
     const RecordModel::Row &row = form.records()->at(rowOf(form, 1));
@@ -454,7 +487,8 @@ void WriteFaults::newRecord()
     // The settings file with the title alone, and a few bytes for a date text
     // that grows while the command starts; the date's own line is longer than
     // that.
-    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
+    const QString caption =
+        inLanguage("Новая запись от ", "New record of ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -468,9 +502,7 @@ void WriteFaults::newRecord()
     liftFault();
 
     QCOMPARE(answerer.summaries().size(), 1);
-    const QRegularExpression error(QStringLiteral("^QMessageBox: Unable to write to %1[^/]+\\.ini\\.$")
-                                       .arg(QRegularExpression::escape(data)));
-    QVERIFY2(error.match(answerer.summaries()[0]).hasMatch(), qPrintable(answerer.summaries()[0]));
+    QCOMPARE(answerer.summaries()[0], box(propertiesNotSaved(fault, mounted)));
     report("new record (F1)", before, after);
     // No row left behind, the focus back where it was, still browsing.
     QCOMPARE(form.records()->rowCount(), int(records.size()));
@@ -506,7 +538,8 @@ void WriteFaults::deleteRecord()
     // The settings file with the title alone, and a few bytes for a date text
     // that grows while the command starts; the date's own line is longer than
     // that.
-    const QString caption = QStringLiteral("Новая запись от ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
+    const QString caption =
+        inLanguage("Новая запись от ", "New record of ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -522,7 +555,7 @@ void WriteFaults::deleteRecord()
     const durability::Snapshot after = stored();
     liftFault();
 
-    const QString question = box(QStringLiteral("Действительно удалить запись?"));
+    const QString question = box(inLanguage("Действительно удалить запись?", "Really delete the record?"));
     if (!fails) {
         // Removing a file needs no room: a full disk is exactly when the user
         // deletes, and that must work.
@@ -542,7 +575,7 @@ void WriteFaults::deleteRecord()
         return;
     }
 
-    QCOMPARE(answerer.summaries(), (QStringList{question, box(QStringLiteral("Cannot delete file %1.").arg(ini(2)))}));
+    QCOMPARE(answerer.summaries(), (QStringList{question, box(inLanguage("Не удалось удалить файл %1: %2.", "Could not delete the file %1: %2.").arg(ini(2), reasonFor(fault, mounted)))}));
     report("delete (F8)", before, after);
     // The settings file stands, so the row stays, still the current one.
     QCOMPARE(form.records()->rowCount(), int(records.size()));

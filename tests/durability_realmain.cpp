@@ -77,7 +77,7 @@ TEST(RealProgram, FileSizeLimitIsAReportedWriteFailure)
                                       << readAll(report).toStdString();
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readAll(report).toStdString(), "editing after F2: yes\n"
-                                             "box: Stream write error.\n"
+                                             "box: Не удалось сохранить текст записи «Сон»: файл больше, чем позволяет система.\n"
                                              "editing after saving: yes\n"
                                              "text kept: yes\n"
                                              "box: Сохранить перед выходом?\n");

@@ -234,7 +234,7 @@ void InstallJournalTest::folderThatCannotBeMade()
 
     const journalfolder::Place place = journalfolder::find(program, path, perUserFolder());
     QCOMPARE(place.folder, QString());
-    QCOMPARE(place.error, QStringLiteral("Cannot create folder ") + path);
+    QCOMPARE(place.error, QStringLiteral("Не удалось создать папку %1: на месте папки — файл").arg(path));
     QCOMPARE(readFile(file), std::optional(QByteArray("мои заметки")));
     QVERIFY(!QFileInfo::exists(perUserFolder()));
 }

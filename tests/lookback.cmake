@@ -1,8 +1,8 @@
 # Looking back over the journal: statistics, export and printing, below the
 # window and in their dialogs.
 
-add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp)
-target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal GTest::gtest_main
+add_executable(unit_statistics_export unit_statistics.cpp unit_export.cpp unit_russian_texts.cpp)
+target_link_libraries(unit_statistics_export PRIVATE unit_support morvanta_journal morvanta_language GTest::gtest_main
     morvanta_build_options)
 # The export writes through the store's file code, so these run against the
 # portable variant too.
@@ -16,7 +16,7 @@ add_dependencies(store_and_journal_tests unit_statistics_export)
 # names and dates follow it.
 foreach(dialog statistics recorddocument)
     qt_add_executable(dialogs_${dialog}_test dialogs_${dialog}_test.cpp)
-    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test morvanta_build_options)
+    target_link_libraries(dialogs_${dialog}_test PRIVATE morvanta_dialogs Qt6::Test morvanta_build_options speaks_user_language)
 endforeach()
 qt_add_executable(lookback_commands_test lookback_commands.cpp)
 target_link_libraries(lookback_commands_test PRIVATE modal_watcher morvanta_app Qt6::Test morvanta_build_options)

@@ -17,6 +17,7 @@ ModalBox describe(QWidget *modal)
     box.caption = modal->windowTitle();
     if (const auto *message = qobject_cast<QMessageBox *>(modal)) {
         box.text = message->text();
+        box.details = message->detailedText();
         box.icon = message->icon();
         box.buttons = message->standardButtons();
         if (QPushButton *b = message->defaultButton())

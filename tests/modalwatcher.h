@@ -21,6 +21,8 @@ struct ModalBox
     QString caption;
     // Only for message boxes:
     QString text;
+    // Shown on asking: the path of a file that could not be written.
+    QString details;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;

@@ -5,7 +5,7 @@
 
 foreach(area edits lock watch conflicts)
     qt_add_executable(sharing_${area}_test sharing_${area}.cpp)
-    target_link_libraries(sharing_${area}_test PRIVATE morvanta_journal Qt6::Test morvanta_build_options)
+    target_link_libraries(sharing_${area}_test PRIVATE morvanta_journal Qt6::Test speaks_user_language morvanta_build_options)
     # Under the user's locale, Russian first, with the C library following it
     # (run_in_locale builds it).
     add_test(NAME sharing_${area} COMMAND run_in_locale $<TARGET_FILE:sharing_${area}_test>)

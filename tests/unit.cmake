@@ -23,14 +23,16 @@ add_executable(unit_journal
     unit_commands.cpp
     unit_datetext.cpp
     unit_recordlist.cpp
+    unit_russian_texts.cpp
 )
-target_link_libraries(unit_journal PRIVATE unit_support morvanta_journal GTest::gtest_main morvanta_build_options)
+target_link_libraries(unit_journal PRIVATE unit_support morvanta_journal morvanta_language GTest::gtest_main
+    morvanta_build_options)
 gtest_discover_tests(unit_journal TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS journal)
 add_dependencies(store_and_journal_tests unit_store unit_journal)
 
 # The list model under Qt's model checker.
 qt_add_executable(unit_recordmodel_test unit_recordmodel.cpp)
-target_link_libraries(unit_recordmodel_test PRIVATE morvanta_app Qt6::Test morvanta_build_options)
+target_link_libraries(unit_recordmodel_test PRIVATE morvanta_app Qt6::Test speaks_user_language morvanta_build_options)
 add_test(NAME unit.recordmodel COMMAND unit_recordmodel_test)
 set_tests_properties(unit.recordmodel PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -43,7 +43,9 @@ const Writer kText{
     "x.txt",
     "the old text\r\n",
     [](const QString &path, const QString &content) { store::writeText(path, content); },
-    [](const QString &) { return QStringLiteral("Stream write error"); },
+    [](const QString &) {
+        return QStringLiteral("Could not save the record's text: the file is larger than the system allows");
+    },
     [](const QString &content) { return content.toUtf8(); },
 };
 
@@ -54,7 +56,9 @@ const Writer kField{
     [](const QString &path, const QString &content) {
         settingsfile::writeField(path, QStringLiteral("Title"), content);
     },
-    [](const QString &path) { return QStringLiteral("Unable to write to ") + path; },
+    [](const QString &) {
+        return QStringLiteral("Could not save the record's properties: the file is larger than the system allows");
+    },
     [](const QString &content) {
         return "[Dream]\r\nTitle=" + content.toUtf8() + "\r\nDate=1.2.2024\r\n";
     },

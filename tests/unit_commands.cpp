@@ -155,7 +155,7 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
                                                   settingsfile::kSection, "Date", fields.date),
                                settingsfile::kSection, "Perception", *fields.awareness)
                                .size();
-    const std::string error = "Unable to write to " + files.settingsPath().toString().toStdString();
+    const std::string error = "Не удалось сохранить свойства записи: файл больше, чем позволяет система";
     // The disk fills up at every byte of the new file in turn.
     for (qint64 limit = 0; limit < newSize; ++limit) {
         SCOPED_TRACE(limit);
@@ -249,7 +249,7 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
     for (qint64 limit : {0, 1, 10, 40, 60}) {
         SCOPED_TRACE(limit);
         EXPECT_EQ(unit::runWithFileSizeLimit(limit, [&] { journal.add(at, settings); }),
-                  "Unable to write to " + path.toStdString());
+                  "Не удалось сохранить свойства записи: файл больше, чем позволяет система");
         ASSERT_EQ(unit::entryNames(data()), QStringList{"45000.ini"});
     }
     // No data folder at all, or a file in its place.
@@ -261,7 +261,9 @@ TEST_F(JournalTest, FailedAddLeavesNoRecord)
             journal.add(at, settings);
             ADD_FAILURE() << "no error";
         } catch (const AppError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+            EXPECT_EQ(e.message(), fileInstead ? QStringLiteral("Не удалось сохранить свойства записи: на месте папки — файл")
+                                               : QStringLiteral("Не удалось сохранить свойства записи: папки нет"));
+            EXPECT_EQ(e.details(), path);
         }
         EXPECT_EQ(unit::entryNames(base()), fileInstead ? QStringList{"Data"} : QStringList{});
     }
@@ -285,7 +287,8 @@ TEST_F(JournalTest, TextThatCannotBeReadIsNeverEdited)
         journal.textToEdit(files);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + data() + "1.txt");
+        EXPECT_EQ(e.message(), QStringLiteral("Не удалось открыть текст записи: на месте файла — папка"));
+        EXPECT_EQ(e.details(), data() + "1.txt");
     }
 }
 
@@ -489,7 +492,7 @@ TEST_F(JournalTest, DeleteKeepsTheTextWhenTheSettingsFileStays)
     unit::writeBytes(data() + "1.txt", "text");
     const journal::DeleteResult result = journal.remove(r);
     EXPECT_EQ(result.failure, journal::DeleteFailure::Settings);
-    EXPECT_EQ(result.message, QStringLiteral("Cannot delete file ") + data() + "1.ini");
+    EXPECT_EQ(result.message, QStringLiteral("Не удалось удалить файл %1: на месте файла — папка").arg(data() + "1.ini"));
     EXPECT_EQ(unit::readBytes(data() + "1.txt"), QByteArray("text"));
 }
 
@@ -501,7 +504,7 @@ TEST_F(JournalTest, DeleteReportsATextThatStays)
     unit::writeBytes(data() + "1.txt/inside", "x");
     const journal::DeleteResult result = journal.remove(r);
     EXPECT_EQ(result.failure, journal::DeleteFailure::Text);
-    EXPECT_EQ(result.message, QStringLiteral("Cannot delete file ") + data() + "1.txt");
+    EXPECT_EQ(result.message, QStringLiteral("Не удалось удалить файл %1: на месте файла — папка").arg(data() + "1.txt"));
     EXPECT_EQ(unit::entryNames(data()), QStringList{"1.txt"});
 }
 

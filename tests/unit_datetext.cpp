@@ -74,9 +74,9 @@ double at(QDate date, QTime time)
     return stamp::fromDateAndTime(date, time);
 }
 
-QString notValid(const QString &text)
+QString notValid(const QString &text, const QString &example)
 {
-    return QStringLiteral("'") + text + QStringLiteral("' is not a valid date and time");
+    return QStringLiteral("Не удалось прочитать дату «%1»: ожидается дата вида %2").arg(text, example);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +269,7 @@ TEST_P(ParseDateTime, Reads)
         parseDateTime(row.text, settings, kYear);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), notValid(row.text));
+        EXPECT_EQ(e.message(), notValid(row.text, dateTimeText(at(QDate(2026, 12, 13), QTime(3, 27, 44)), settings)));
     }
 }
 

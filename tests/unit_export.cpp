@@ -279,7 +279,7 @@ TEST_P(ExportFault, DiskFullLeavesNothing)
     const std::string result = unit::runWithFileSizeLimit(GetParam().limit, [&] {
         journalexport::exportRecords(path, GetParam().format, many, data, {});
     });
-    EXPECT_EQ(result, "Stream write error");
+    EXPECT_EQ(result, QStringLiteral("Не удалось сохранить файл %1: файл больше, чем позволяет система").arg(path).toStdString());
     EXPECT_EQ(unit::entryNames(base), before);
     if (GetParam().oldFile) {
         EXPECT_EQ(unit::readBytes(path), old);
@@ -378,7 +378,8 @@ TEST_F(Export, FolderMissing)
         journalexport::exportRecords(path, Format::PlainText, records, data, {});
         FAIL() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot create file ") + path);
+        EXPECT_EQ(e.message(), QStringLiteral("Не удалось сохранить файл %1: папки нет").arg(path));
+        EXPECT_EQ(e.details(), path);
     }
     EXPECT_EQ(unit::entryNames(base), QStringList{QStringLiteral("Data")});
 }

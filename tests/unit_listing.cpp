@@ -310,7 +310,11 @@ TEST_F(DataFolderTest, TextThatCannotBeCreatedNamesThePath)
             store::writeText(path, QStringLiteral("text"));
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const AppError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Cannot create file ") + path);
+            EXPECT_EQ(e.message(), path == folderPath ? QStringLiteral("Could not save the record's text: a folder "
+                                                                       "stands where the file should be")
+                                                      : QStringLiteral("Could not save the record's text: the folder "
+                                                                       "does not exist"));
+            EXPECT_EQ(e.details(), path);
         }
     }
     EXPECT_EQ(unit::entryNames(data()), QStringList{"x.txt"});
@@ -329,7 +333,7 @@ TEST_F(DataFolderTest, TextTooLargeToReadBackIsNotSaved)
         store::writeText(path, tooLarge);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), store::kTextTooLarge);
+        EXPECT_EQ(e.message(), store::textTooLargeMessage());
     }
     EXPECT_EQ(unit::readBytes(path), QByteArray("the old text"));
 

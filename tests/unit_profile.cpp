@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 class ProfileTest : public ::testing::Test
@@ -322,7 +324,11 @@ TEST_P(ProfileBlocked, WriteFailsAndLeavesTheEntryAlone)
         settingsfile::writeField(path(), QStringLiteral("Title"), QStringLiteral("x"));
         FAIL() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path());
+        const std::map<std::string, QString> reasons{{"Folder", QStringLiteral("a folder stands where the file should be")},
+                                                     {"Fifo", QStringLiteral("it is not an ordinary file")},
+                                                     {"OversizedFile", QStringLiteral("the file is larger than the system allows")}};
+        EXPECT_EQ(e.message(), QStringLiteral("Could not save the record's properties: ") + reasons.at(GetParam().name));
+        EXPECT_EQ(e.details(), path());
     }
     EXPECT_EQ(unit::entryNames(dir.path()), before);
     EXPECT_EQ(unit::inodeOf(path()), inode);
@@ -346,7 +352,8 @@ TEST_F(ProfileTest, WriteIntoMissingFolderFails)
         settingsfile::writeField(target, QStringLiteral("Title"), QStringLiteral("x"));
         FAIL() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + target);
+        EXPECT_EQ(e.message(), QStringLiteral("Could not save the record's properties: the folder does not exist"));
+        EXPECT_EQ(e.details(), target);
     }
     EXPECT_TRUE(unit::entryNames(dir.path()).isEmpty());
 }

@@ -2,7 +2,7 @@
 # offscreen platform; the status panel also at a 144-dpi font.
 foreach(part statuspanel celltips)
     qt_add_executable(widgets_${part}_test widgets_${part}.cpp dialogs_layout.h)
-    target_link_libraries(widgets_${part}_test PRIVATE morvanta_app Qt6::Test morvanta_build_options)
+    target_link_libraries(widgets_${part}_test PRIVATE morvanta_app Qt6::Test morvanta_build_options speaks_user_language)
     add_test(NAME widgets_${part} COMMAND widgets_${part}_test)
     set_tests_properties(widgets_${part} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()

@@ -44,6 +44,22 @@ add_locale_run(locale ps_AF LC_ALL=ps_AF.UTF-8)
 add_locale_run(locale en_US_with_German_numbers LANG=en_US.UTF-8 LC_NUMERIC=de_DE.UTF-8)
 endif()
 
+# The interface in the user's language: English under every locale the
+# program has no translation for, Russian under Russian, and under LANGUAGE
+# whatever the regional settings.
+qt_add_executable(window_language_test window_language.cpp)
+target_link_libraries(window_language_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
+function(add_language_run name expected)
+    add_test(NAME window_language.${name} COMMAND window_language_test)
+    set_tests_properties(window_language.${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=;LC_MESSAGES=;MORVANTA_EXPECTED_LANGUAGE=${expected};${ARGN}"
+        TIMEOUT 120)
+endfunction()
+add_language_run(en_US en LANGUAGE= LANG=en_US.UTF-8)
+add_language_run(ru_RU ru LANGUAGE= LANG=ru_RU.UTF-8)
+add_language_run(de_DE en LANGUAGE= LANG=de_DE.UTF-8)
+add_language_run(ru_with_en_US ru LANGUAGE=ru LANG=en_US.UTF-8)
+
 # The status bar and the list at a 144-dpi font, as a screen set that way
 # gives it.
 add_test(NAME window_access.144dpi COMMAND window_access_test countIsWhole cutCellsTellTheirText)

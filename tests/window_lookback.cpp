@@ -160,7 +160,7 @@ void TestWindowLookBack::unreadableTextIsNotPrinted()
     });
     pressKey(Qt::Key_P, Qt::ControlModifier);
     QTRY_VERIFY(watcher->allAnswered());
-    QVERIFY2(shown.startsWith(QStringLiteral("Cannot open file ")), qPrintable(shown));
+    QCOMPARE(shown, QStringLiteral("Не удалось открыть текст записи: на месте файла — папка."));
 }
 
 QTEST_MAIN(TestWindowLookBack)

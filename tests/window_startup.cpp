@@ -219,9 +219,10 @@ void TestWindowStartup::errorBoxShowsMarkupAsText_data()
     QTest::addColumn<QString>("message");
 
     // A file name holds no slash, so no closing tag: markup does without.
+    // The name is in the box's details, which are plain text.
     const QString name = QStringLiteral("<h1>X<a href=mailto:repair@example.org>Click here");
     QTest::newRow("a file name") << name << QStringLiteral("2030-01-01") << int(Qt::Key_F2)
-                                 << QStringLiteral("Cannot open file %1") + name + QStringLiteral(".txt.");
+                                 << QStringLiteral("Не удалось открыть текст записи: на месте файла — папка.");
 }
 
 void TestWindowStartup::errorBoxShowsMarkupAsText()
@@ -265,6 +266,7 @@ void TestWindowStartup::errorBoxShowsMarkupAsText()
 
     QCOMPARE(watcher->seen().size(), 1);
     QCOMPARE(watcher->seen().constFirst().text, message);
+    QCOMPARE(watcher->seen().constFirst().details, folder.dataPath() + stamp + QStringLiteral(".txt"));
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(labelFormat, Qt::PlainText);
     QCOMPARE(labelText, message);
@@ -291,7 +293,7 @@ void TestWindowStartup::menuItems_data()
     row("add", "addRecordAction", "recordMenu", 0, QStringLiteral("Добавить"), Qt::Key_F1,
         QStringLiteral("Добавить новую запись"));
     row("edit", "editAction", "recordMenu", 1, QStringLiteral("Править/Сохранить"), Qt::Key_F2,
-        QStringLiteral("Переключить режим промотр/редактирование"));
+        QStringLiteral("Переключить режим просмотр/редактирование"));
     row("properties", "propertiesAction", "recordMenu", 2, QStringLiteral("Свойства"), Qt::Key_F4,
         QStringLiteral("Вызвать окно изменения свойств записи"));
     row("copy", "copyAction", "recordMenu", 3, QStringLiteral("Копировать"), Qt::Key_F5,
@@ -326,7 +328,7 @@ void TestWindowStartup::menuItems_data()
         QStringLiteral("Напечатать текущую запись"));
     row("help menu", "helpMenu", "", 3, QStringLiteral("Справка"), none, QString());
     row("about", "aboutAction", "helpMenu", 0, QStringLiteral("О программе"), none,
-        QStringLiteral("Показать информацию о версиии программы и разработчике"));
+        QStringLiteral("Показать информацию о версии программы и разработчике"));
 }
 
 void TestWindowStartup::menuItems()

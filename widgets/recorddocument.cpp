@@ -39,8 +39,8 @@ void layOutRecord(QTextDocument &document, const PrintedRecord &record)
         cursor.insertText(caption, label);
         cursor.insertText(value, plain);
     };
-    field(QStringLiteral("Дата: "), record.date, 0);
-    field(QStringLiteral("Осознание: "), record.awareness, 12);
+    field(QCoreApplication::translate("RecordDocument", "Date: "), record.date, 0);
+    field(QCoreApplication::translate("RecordDocument", "Awareness: "), record.awareness, 12);
 
     cursor.insertBlock(QTextBlockFormat(), plain);
     cursor.insertText(record.text, plain);

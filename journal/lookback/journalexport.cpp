@@ -2,9 +2,11 @@
 
 #include "apperror.h"
 #include "encoding.h"
+#include "fileerror.h"
 #include "filesystem.h"
 #include "recordtext.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QtEndian>
 #include <QFileInfo>
@@ -29,13 +31,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QByteArray kDateLabel = "Дата: "_ba;
-const QByteArray kAwarenessLabel = "Осознание: "_ba;
-const QByteArray kUnreadableNote = "Текст записи не удалось прочитать."_ba;
 const QByteArray kRule(40, '-');
 
-const char kHtmlHead[] = R"(<!DOCTYPE html>
-<html lang="ru">
+// The page's language comes between these two.
+const char kHtmlStart[] = "<!DOCTYPE html>\n<html lang=\"";
+const char kHtmlHead[] = R"(">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
@@ -223,6 +223,9 @@ public:
         : target(format == Format::Html ? Target::Html : Target::Plain),
           table(tableFor(target)),
           lineBreak(target == Target::Html ? QByteArray("\n") : QByteArray("\r\n")),
+          dateLabel(label(QCoreApplication::translate("Export", "Date: "))),
+          awarenessLabel(label(QCoreApplication::translate("Export", "Awareness: "))),
+          unreadableNote(label(QCoreApplication::translate("Export", "The record's text could not be read."))),
           out(out)
     {
     }
@@ -234,10 +237,10 @@ public:
             out += "<article>\n<h2>";
             field(r.title);
             out += "</h2>\n<p class=\"fields\">";
-            out += kDateLabel;
+            out += dateLabel;
             field(r.date);
             out += "<br>";
-            out += kAwarenessLabel;
+            out += awarenessLabel;
             field(r.awareness);
             out += "</p>\n";
             if (readable) {
@@ -246,7 +249,7 @@ public:
                 out += "</div>\n";
             } else {
                 out += "<p class=\"note\">";
-                out += kUnreadableNote;
+                out += unreadableNote;
                 out += "</p>\n";
             }
             out += "</article>\n";
@@ -259,10 +262,10 @@ public:
         }
         field(r.title);
         out += lineBreak;
-        out += kDateLabel;
+        out += dateLabel;
         field(r.date);
         out += lineBreak;
-        out += kAwarenessLabel;
+        out += awarenessLabel;
         field(r.awareness);
         out += lineBreak;
         out += lineBreak;
@@ -271,7 +274,7 @@ public:
             text(file.bytes);
         } else {
             out += '(';
-            out += kUnreadableNote;
+            out += unreadableNote;
             out += ')';
         }
         // The text's last line ends, once.
@@ -280,6 +283,11 @@ public:
     }
 
 private:
+    QByteArray label(const QString &text) const
+    {
+        return (target == Target::Html ? text.toHtmlEscaped() : text).toUtf8();
+    }
+
     void field(const QString &value) { append(value.toUtf8()); }
 
     // The text as the window reads it: a NUL shows as its mark; valid UTF-8
@@ -382,6 +390,9 @@ private:
     Target target;
     const ByteTable &table;
     QByteArray lineBreak;
+    QByteArray dateLabel;
+    QByteArray awarenessLabel;
+    QByteArray unreadableNote;
     QByteArray &out;
 };
 
@@ -398,7 +409,8 @@ void checkOutsideDataFolder(const QString &path, const QString &dataFolder)
 {
     const QString data = QFileInfo(dataFolder).canonicalFilePath();
     if (!data.isEmpty() && landingFolder(path) == data)
-        throw AppError(u"Файл нельзя сохранить в папку записей %1"_s.arg(QDir::toNativeSeparators(data)));
+        throw AppError(QCoreApplication::translate("Export", "The file cannot be saved in the records' folder %1")
+                           .arg(QDir::toNativeSeparators(data)));
 }
 
 namespace {
@@ -444,7 +456,11 @@ Outcome produce(Format format, std::span<const store::ListedRecord> records, con
     while (converting.size() < ahead && next < records.size())
         startNext();
 
-    if (format == Format::Html && !write(QByteArrayView(kHtmlHead)))
+    // The language of the page is that of its labels.
+    if (format == Format::Html
+        && !(write(QByteArrayView(kHtmlStart))
+             && write(QCoreApplication::translate("Export", "en", "the exported page's language code").toUtf8())
+             && write(QByteArrayView(kHtmlHead))))
         return Outcome::NotWritten;
     size_t done = 0;
     while (!converting.empty()) {
@@ -492,7 +508,7 @@ bool exportRecords(const QString &path, Format format, std::span<const store::Li
     // temporary file away with it.
     fs::AtomicWriter file(path);
     if (!file.isOpen())
-        throw AppError(u"Cannot create file %1"_s.arg(QDir::toNativeSeparators(path)));
+        throw fileerror::fileNotSaved(fs::lastWriteError(), path);
     const Outcome outcome =
         produce(format, records, progress, [&file](QByteArrayView bytes) { return file.write(bytes); });
     if (outcome == Outcome::Cancelled)

@@ -25,8 +25,8 @@ void checkOutsideDataFolder(const QString &path, const QString &dataFolder);
 // Writes records, in the given order, to path as one UTF-8 file, replacing it
 // atomically; the file is written as it is made, never held whole in memory.
 // Nothing is written when cancelled (returns false) or when it
-// fails (throws AppError "Cannot create file <path>", "Stream write error", or
-// that of checkOutsideDataFolder()). A text that cannot be read is exported
+// fails (throws AppError saying why, fileerror::fileNotSaved(), or that of
+// checkOutsideDataFolder()). A text that cannot be read is exported
 // as empty with a note; a missing one is an empty text, as the window shows
 // it.
 bool exportRecords(const QString &path, Format format, std::span<const store::ListedRecord> records,

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "stamp.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
 #include <algorithm>
@@ -461,18 +462,29 @@ bool tryParseDateTime(const QString &text, const DateSettings &settings, int cur
     return readUserForm(text, settings, currentYear, result) || readFixedForm(text, currentYear, result);
 }
 
+namespace {
+
+// Day 13 cannot be taken for a month, so the example shows the order.
+double exampleMoment()
+{
+    return stamp::fromDateAndTime(QDate(2026, 12, 13), QTime(3, 27, 44));
+}
+
+} // namespace
+
 QString unreadableDateHint(const DateSettings &settings)
 {
-    // Day 13 cannot be taken for a month, so the example shows the order.
-    const double example = stamp::fromDateAndTime(QDate(2026, 12, 13), QTime(3, 27, 44));
-    return QStringLiteral("Дата не распознана. Ожидается: ") + dateTimeText(example, settings);
+    return QCoreApplication::translate("DateText", "The date is not recognised. Expected: %1")
+        .arg(dateTimeText(exampleMoment(), settings));
 }
 
 double parseDateTime(const QString &text, const DateSettings &settings, int currentYear)
 {
     double m = 0;
     if (!tryParseDateTime(text, settings, currentYear, m))
-        throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw AppError(QCoreApplication::translate("DateText",
+                                                   "Could not read the date “%1”: expected a date such as %2")
+                           .arg(text, dateTimeText(exampleMoment(), settings)));
     return m;
 }
 

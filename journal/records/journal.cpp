@@ -2,23 +2,17 @@
 
 #include "apperror.h"
 #include "awareness.h"
+#include "fileerror.h"
 #include "journalfolder.h"
 #include "settingsfile.h"
 #include "stamp.h"
 #include "storedfields.h"
 
-#include <QDir>
+#include <QCoreApplication>
+
+#include <cerrno>
 
 namespace journal {
-
-namespace {
-
-QString displayed(const fs::FilePath &path)
-{
-    return QDir::toNativeSeparators(path.toString());
-}
-
-} // namespace
 
 Journal::Journal(QString basePath)
     : base(std::move(basePath)), folder(base + journalfolder::kDataFolderName + u'/')
@@ -40,7 +34,8 @@ std::vector<store::ListedRecord> Journal::list() const
 store::ListedRecord Journal::add(double moment, const DateSettings &settings, const QString &givenTitle) const
 {
     const QString date = dateTimeText(moment, settings);
-    const QString title = givenTitle.isEmpty() ? QStringLiteral("Новая запись от ") + date : givenTitle;
+    const QString title =
+        givenTitle.isEmpty() ? QCoreApplication::translate("Journal", "New record of %1").arg(date) : givenTitle;
     // Both fields or neither: a settings file with a title and no date would
     // come back at the next start as a record nobody made.
     const QByteArray fields =
@@ -93,11 +88,11 @@ QString Journal::whyTextUnreadable(const RecordFiles &record) const
         return {};
     switch (text.reason) {
     case fs::ReadStatus::TooLarge:
-        return QStringLiteral("Текст не прочитан: файл больше 16 МБ");
+        return QCoreApplication::translate("Journal", "The text was not read: the file is larger than 16 MB");
     case fs::ReadStatus::NotRegular:
-        return QStringLiteral("Текст не прочитан: это не файл");
+        return QCoreApplication::translate("Journal", "The text was not read: it is not a file");
     default:
-        return QStringLiteral("Текст не прочитан: нет доступа");
+        return QCoreApplication::translate("Journal", "The text was not read: no access");
     }
 }
 
@@ -105,7 +100,8 @@ QString Journal::textToEdit(const RecordFiles &record) const
 {
     const store::TextRead text = store::readText(record.textPath());
     if (text.status == store::TextStatus::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(displayed(record.textPath())));
+        throw fileerror::textNotOpened(
+            fileerror::whyUnreadable(record.textPath().toString(), store::kMaxTextBytes), record.textPath().toString());
     return text.text;
 }
 
@@ -117,7 +113,8 @@ void Journal::saveText(const RecordFiles &record, const QString &text) const
 DeleteResult Journal::remove(const RecordFiles &record) const
 {
     const auto failed = [](DeleteFailure failure, const fs::FilePath &path) {
-        return DeleteResult{failure, QStringLiteral("Cannot delete file %1").arg(displayed(path))};
+        const int why = errno;
+        return DeleteResult{failure, fileerror::fileNotDeleted(why, path.toString()).message()};
     };
     if (fs::removeFile(record.settingsPath()) == fs::RemoveResult::Failed)
         return failed(DeleteFailure::Settings, record.settingsPath());
@@ -163,7 +160,7 @@ RecordFiles Journal::createRecordFiles(double moment, QChar decimalSeparator, QB
         if (created == fs::CreateResult::Failed)
             break;
     }
-    throw AppError(QStringLiteral("Unable to write to %1").arg(displayed(files.settingsPath())));
+    throw fileerror::propertiesNotSaved(fs::lastWriteError(), files.settingsPath().toString());
 }
 
 void Journal::removeLeftoverTemporaryFiles() const

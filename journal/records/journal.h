@@ -53,8 +53,8 @@ public:
     // copy of the program never overwrites an existing record nor gives two
     // records one name; when anything already has either of the stamp's
     // names, the next millisecond is tried. An empty text file follows.
-    // Throws AppError "Unable to write to <settings path>" when the file
-    // cannot be made; nothing is left behind then.
+    // Throws AppError saying why (fileerror::propertiesNotSaved()) when the
+    // file cannot be made; nothing is left behind then.
     // A title given is stored in place of the default one.
     store::ListedRecord add(double moment, const DateSettings &settings, const QString &title = {}) const;
 
@@ -76,7 +76,7 @@ public:
     // empty when it can, or when there is no text file.
     QString whyTextUnreadable(const RecordFiles &record) const;
     // The text to edit; a text that exists but cannot be read throws
-    // "Cannot open file <path>": saving over it would lose it.
+    // fileerror::textNotOpened(): saving over it would lose it.
     QString textToEdit(const RecordFiles &record) const;
     void saveText(const RecordFiles &record, const QString &text) const;
 

@@ -1,11 +1,14 @@
 #include "journalfolder.h"
 
 #include "awareness.h"
+#include "fileerror.h"
 #include "filesystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace journalfolder {
 
@@ -31,16 +34,18 @@ bool isPortable(const QString &programFolder)
 // Returns an error message, empty when the folder is ready.
 QString prepare(const QString &path, const QString &sample)
 {
-    const QString failure = QStringLiteral("Cannot create folder %1").arg(QDir::toNativeSeparators(path));
+    const auto failure = [&path](int errorNumber) { return fileerror::folderNotCreated(errorNumber, path).message(); };
     if (!QFileInfo(path).isDir()) {
         if (fs::nameTaken(path))
-            return failure;
+            return failure(ENOTDIR);
         // The parents are ordinary folders (~/.local/share); the journal's
         // own folder holds private dreams.
         QDir().mkpath(QFileInfo(path).absolutePath());
+        errno = 0;
         QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const int why = errno;
         if (!QFileInfo(path).isDir())
-            return failure;
+            return failure(why);
     }
 
     const QString base = withSeparator(path);

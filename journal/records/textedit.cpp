@@ -1,25 +1,29 @@
 #include "textedit.h"
 
 #include "apperror.h"
+#include "fileerror.h"
 #include "filesystem.h"
 #include "recordtext.h"
 #include "storedfields.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 TextEdit TextEdit::begin(const RecordFiles &record)
 {
     IdentifiedRead read = readIdentified(record.textPath(), store::kMaxTextBytes);
     if (read.identity.state == FileIdentity::State::Unreadable)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(record.textPath().toString())));
+        throw fileerror::textNotOpened(
+            fileerror::whyUnreadable(record.textPath().toString(), store::kMaxTextBytes), record.textPath().toString());
     TextEdit edit;
     edit.files = record;
     edit.onDisk = read.identity;
     edit.startText = store::textFromBytes(read.bytes);
     if (const qsizetype nuls = read.bytes.count('\0'); nuls > 0) {
         if (edit.startText.count(store::kNulMark) != nuls)
-            throw AppError(QStringLiteral("Этот текст нельзя править: в нём есть и нулевые байты, и знак ␀, "
-                                          "которым они показаны, и при сохранении их было бы не различить"));
+            throw AppError(QCoreApplication::translate(
+                "TextEdit", "This text cannot be edited: it holds both NUL bytes and the sign ␀ that shows them, "
+                            "and a save could not tell them apart"));
         edit.nulMarks = true;
     }
     return edit;

@@ -29,8 +29,8 @@ public:
 
     TextEdit() = default;
 
-    // Reads the record's text. Throws AppError "Cannot open file <path>"
-    // when the text file is there but cannot be read: an edit of it would let
+    // Reads the record's text. Throws AppError saying why (fileerror::
+    // textNotOpened()) when the text file is there but cannot be read: an edit of it would let
     // the save replace words nobody saw. A missing text file is an empty text.
     // The NUL bytes of a text show as marks that the save turns back into
     // NULs; a text that holds such a mark of its own as well is not edited

@@ -4,6 +4,7 @@
 #include "recordtext.h"
 #include "storedfields.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -25,14 +26,14 @@ void toTrash(const fs::FilePath &path)
         return;
     QFile file(name);
     if (!file.moveToTrash())
-        throw AppError(QStringLiteral("Не удалось переместить в корзину файл %1: %2").arg(name, file.errorString()));
+        throw AppError(QCoreApplication::translate("ConflictResolution", "Could not move the file %1 to the trash: %2").arg(name, file.errorString()));
 }
 
 void rename(const fs::FilePath &from, const fs::FilePath &to)
 {
     QFile file(from.toString());
     if (!file.rename(to.toString()))
-        throw AppError(QStringLiteral("Не удалось переименовать файл %1: %2").arg(from.toString(), file.errorString()));
+        throw AppError(QCoreApplication::translate("ConflictResolution", "Could not rename the file %1: %2").arg(from.toString(), file.errorString()));
 }
 
 void copyFile(const fs::FilePath &from, const fs::FilePath &to)

@@ -1,5 +1,6 @@
 #include "syncconflicts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ QString describe(const ConflictName &name)
 {
     QString text = toolName(name.tool) + QStringLiteral(", ") + name.date;
     if (!name.device.isEmpty())
-        text += QStringLiteral(", устройство ") + name.device;
+        text += QCoreApplication::translate("SyncConflicts", ", device ") + name.device;
     return text;
 }
 
@@ -129,7 +130,7 @@ StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs)
                 stray.nextDueMs = due;
             continue;
         }
-        stray.listed.push_back({RecordFiles(folder, settings.toUtf8()), QStringLiteral("Текст без файла свойств"),
+        stray.listed.push_back({RecordFiles(folder, settings.toUtf8()), QCoreApplication::translate("SyncConflicts", "Text without a properties file"),
                                 QString(), QString()});
     }
     return stray;
@@ -144,7 +145,7 @@ void completeList(std::vector<store::ListedRecord> &records, const std::vector<C
         // Another machine's words whose record is gone here: a record of its
         // own, or they would be on disk only.
         if (!c.hasSettings && !c.originalThere)
-            records.push_back({c.copy, QStringLiteral("Копия конфликта синхронизации"), QString(), c.name.date});
+            records.push_back({c.copy, QCoreApplication::translate("SyncConflicts", "Sync conflict copy"), QString(), c.name.date});
     }
 }
 
@@ -153,15 +154,15 @@ QHash<QByteArray, QString> marks(const std::vector<Conflict> &conflicts)
     QHash<QByteArray, QString> tips;
     for (const Conflict &c : conflicts) {
         QString &onCopy = tips[c.copy.settingsPath().native()];
-        onCopy = (c.originalThere ? QStringLiteral("Копия конфликта синхронизации: ")
-                                  : QStringLiteral("Копия конфликта синхронизации, исходной записи нет: "))
+        onCopy = (c.originalThere ? QCoreApplication::translate("SyncConflicts", "Sync conflict copy: ")
+                                  : QCoreApplication::translate("SyncConflicts", "Sync conflict copy, the original record is gone: "))
             + describe(c.name);
         if (c.originalThere && c.hasSettings == false && c.hasText)
             tips.remove(c.copy.settingsPath().native());
         if (!c.originalThere)
             continue;
         QString &onOriginal = tips[c.original.settingsPath().native()];
-        onOriginal += (onOriginal.isEmpty() ? QStringLiteral("Конфликт синхронизации: ") : QStringLiteral("; "))
+        onOriginal += (onOriginal.isEmpty() ? QCoreApplication::translate("SyncConflicts", "Sync conflict: ") : QStringLiteral("; "))
             + describe(c.name);
     }
     return tips;
