@@ -6,7 +6,7 @@
 #include "benchreport.h"
 #include "datetext.h"
 #include "journal.h"
-#include "journalsharing.h"
+#include "journalclaim.h"
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "recordmodel.h"
@@ -315,7 +315,7 @@ void BM_StartUp(benchmark::State &state, int records)
         // has the leftovers cleared once the window is up), the list, the
         // watch and the drafts' offer.
         auto form = std::make_unique<MainWindow>(base);
-        auto *sharing = new JournalSharing(base, form.get());
+        auto *sharing = new JournalClaim(base, form.get());
         if (!sharing->claim())
             state.SkipWithError("the journal is held elsewhere");
         form->show();
