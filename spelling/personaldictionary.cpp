@@ -23,8 +23,10 @@ QStringList PersonalDictionary::read() const
     const fs::ReadResult result = fs::readRegularFile(file, kMaxBytes);
     if (result.status != fs::ReadStatus::Ok)
         return {};
+    // The views below point into this text: it must outlive the loop.
+    const QString text = encoding::decode(result.bytes);
     QStringList words;
-    for (QStringView line : QStringView(encoding::decode(result.bytes)).split(u'\n')) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
         if (!line.isEmpty())
             words.append(line.toString());
