@@ -113,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(ok && thrown == parsed, "the two parsers disagree on '%s'", shown(text).constData());
     } catch (const AppError &error) {
         FUZZ_CHECK(!ok, "parseDateTime threw for '%s'", shown(text).constData());
-        FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid date and time").arg(text),
+        // The message names the text as it was given; the example after it
+        // follows the settings.
+        FUZZ_CHECK(error.message().startsWith(QStringLiteral("Could not read the date “%1”: expected a date such as ")
+                                                  .arg(text)),
                    "message '%s'", shown(error.message()).constData());
     }
     if (!ok)

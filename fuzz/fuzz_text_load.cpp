@@ -1,6 +1,6 @@
 // Any bytes as a record's text file: the pane's text has one line break for
-// every CR LF, lone CR and lone LF before the first NUL and no CR or NUL of
-// its own; saved again it is CR LF throughout, and loading that save gives
+// every CR LF, lone CR and lone LF, and no CR or NUL of its own (a NUL shows
+// as its mark and the text goes on after it); saved again it is CR LF throughout, and loading that save gives
 // the same text, so opening and saving a record never changes its text.
 
 #include "fuzz_check.h"
@@ -27,8 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = store::textFromBytes(bytes);
     FUZZ_CHECK(!text.contains(u'\r') && !text.contains(QChar(0)), "CR or NUL in '%s'", shown(text).constData());
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
-        bytes = bytes.first(nul);
     FUZZ_CHECK(text.count(u'\n') == lineBreaks(bytes), "%lld line breaks from %lld", static_cast<long long>(text.count(u'\n')),
                static_cast<long long>(lineBreaks(bytes)));
 
