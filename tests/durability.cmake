@@ -11,7 +11,7 @@ add_executable(durability_writer durability_writer.cpp)
 target_link_libraries(durability_writer PRIVATE morvanta_store morvanta_build_options)
 
 add_executable(durability_store durability_store.cpp)
-target_link_libraries(durability_store PRIVATE morvanta_store GTest::gtest_main ${CMAKE_DL_LIBS} morvanta_build_options)
+target_link_libraries(durability_store PRIVATE unit_support morvanta_store GTest::gtest_main ${CMAKE_DL_LIBS} morvanta_build_options)
 target_compile_definitions(durability_store PRIVATE DURABILITY_WRITER="$<TARGET_FILE:durability_writer>")
 add_dependencies(durability_store durability_writer)
 gtest_discover_tests(durability_store TEST_PREFIX "durability." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30

@@ -9,6 +9,8 @@
 #include "recordtext.h"
 #include "settingsfile.h"
 
+#include "unit_support.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -435,20 +437,6 @@ TEST(CrashLoop, KilledSavesLeaveTheOldOrTheNewVersion)
 // What a process killed in the middle of a write leaves, and how a name is
 // claimed where the file system has no hard links.
 
-bool hasAnonymousFiles(const QString &folder)
-{
-#ifdef O_TMPFILE
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-#else
-    (void)folder;
-    return false;
-#endif
-}
-
 struct KilledWrite
 {
     const char *label;
@@ -469,7 +457,7 @@ TEST_P(KilledWriter, LeavesNothingBehind)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (!hasAnonymousFiles(dir.path()))
+    if (!unit::hasNamelessFiles(dir.path()))
         GTEST_SKIP() << "the file system has no files without a name";
     const QString path = dir.filePath(QString::fromUtf8(GetParam().name));
     if (GetParam().existing)

@@ -286,20 +286,6 @@ protected:
     const QByteArray old = "the export of last week\r\n";
 };
 
-bool hasNamelessFiles(const QString &folder)
-{
-#ifdef O_TMPFILE
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-#else
-    (void)folder;
-    return false;
-#endif
-}
-
 QByteArray piece(int i, qsizetype bytes)
 {
     return QByteArray(bytes, char('a' + i));
@@ -313,7 +299,7 @@ TEST_P(AtomicPieces, TheWholeFileOrTheOldOneAndNoTemporaryFile)
         unit::writeBytes(path, old);
     const QStringList before = unit::entryNames(dir.path());
     // The POSIX file code writes into files without a name where it can.
-    const bool nameless = fs::namesAreBytes() && hasNamelessFiles(dir.path());
+    const bool nameless = fs::namesAreBytes() && unit::hasNamelessFiles(dir.path());
 
     const std::string report = unit::runWithFileSizeLimit(row.limit > 0 ? row.limit : qint64(1) << 40, [&] {
         fs::AtomicWriter writer(path);

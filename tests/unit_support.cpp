@@ -177,4 +177,18 @@ std::string runWithFileSizeLimit(qint64 limitBytes, const std::function<void()> 
     return report;
 }
 
+bool hasNamelessFiles(const QString &folder)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
 } // namespace unit

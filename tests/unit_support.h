@@ -66,4 +66,8 @@ protected:
     QTemporaryDir dir;
 };
 
+// Whether the file system of folder makes files with no name (O_TMPFILE),
+// which the atomic writer then uses.
+bool hasNamelessFiles(const QString &folder);
+
 } // namespace unit
