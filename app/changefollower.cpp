@@ -22,13 +22,13 @@ ChangeFollower::ChangeFollower(QWidget *window, const journal::Journal &journal,
     // the question is answered or the search ends.
     watcher->waitWhile([this] { return QApplication::activeModalWidget() != nullptr || this->model->isFiltered(); });
     connect(watcher, &JournalWatcher::recordsChanged, this,
-            [this](const JournalChanges &changes) { guarded(this->window, [&] { follow(changes); }); });
+            [this](const JournalChanges &changes) { guarded::run(this->window, [&] { follow(changes); }); });
 }
 
 std::vector<store::ListedRecord> ChangeFollower::start()
 {
     std::vector<store::ListedRecord> records = watcher->startListing();
-    dropUnfinishedClaims(records);
+    storedfields::dropUnfinishedClaims(records);
     return records;
 }
 
@@ -65,8 +65,8 @@ void ChangeFollower::follow(const JournalChanges &given)
     // A name another copy has claimed and not yet filled is no record yet:
     // it comes as a change once it is filled.
     JournalChanges changes = given;
-    dropUnfinishedClaims(changes.added);
-    dropUnfinishedClaims(changes.changed);
+    storedfields::dropUnfinishedClaims(changes.added);
+    storedfields::dropUnfinishedClaims(changes.changed);
     const QPersistentModelIndex focused(list->currentIndex());
     // A sync tool catching up brings hundreds of records at once: their rows
     // are found through one index of the list, not one search each.

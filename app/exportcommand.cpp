@@ -17,8 +17,8 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const QStri
         {QCoreApplication::translate("ExportCommand", "Web page"), {QStringLiteral("html"), QStringLiteral("htm")}},
         {QCoreApplication::translate("ExportCommand", "Text"), {QStringLiteral("txt")}},
     };
-    const QString documents = existingFolder({QStandardPaths::DocumentsLocation});
-    const SaveChoice choice = askSaveFile(parent, QCoreApplication::translate("ExportCommand", "Export"), kinds,
+    const QString documents = savefilequestion::existingFolder({QStandardPaths::DocumentsLocation});
+    const SaveChoice choice = savefilequestion::ask(parent, QCoreApplication::translate("ExportCommand", "Export"), kinds,
                                           QDir(documents).filePath(QStringLiteral("Morvanta.html")));
     if (choice.path.isEmpty())
         return;

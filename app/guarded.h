@@ -10,11 +10,13 @@
 
 class QWidget;
 
+namespace guarded {
+
 // Runs one command or event handler; a failure ends it and shows the error
 // box over window, and the program goes on with the next event. No exception
 // crosses Qt's event loop.
 template<typename Handler>
-void guarded(QWidget *window, Handler &&handler)
+void run(QWidget *window, Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();
@@ -24,3 +26,5 @@ void guarded(QWidget *window, Handler &&handler)
         messages::showError(window, QString::fromLocal8Bit(e.what()));
     }
 }
+
+} // namespace guarded

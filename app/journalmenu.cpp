@@ -31,11 +31,11 @@ JournalMenu::JournalMenu(QWidget *window, const journal::Journal &journal, const
     : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
       editedText(std::move(editedText))
 {
-    statisticsAction = addCommand(window, "statisticsAction", tr("Statistics"), Qt::Key_F9,
+    statisticsAction = command::add(window, "statisticsAction", tr("Statistics"), Qt::Key_F9,
                                   tr("Show the journal's statistics"), [this] { showStatistics(); });
-    exportAction = addCommand(window, "exportAction", tr("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    exportAction = command::add(window, "exportAction", tr("Export…"), QKeySequence(Qt::CTRL | Qt::Key_E),
                               tr("Save the listed records to one file"), [this] { exportRows(); });
-    printAction = addCommand(window, "printAction", tr("Print…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+    printAction = command::add(window, "printAction", tr("Print…"), QKeySequence(Qt::CTRL | Qt::Key_P),
                              tr("Print the current record"), [this] { printCurrent(); });
 }
 
@@ -74,5 +74,5 @@ void JournalMenu::printCurrent()
     // rather than an empty page.
     const std::optional<QString> edited = editedText();
     const QString text = edited ? *edited : journal.textToEdit(row.files);
-    printcommand::run(window, {row.title, row.date, row.awareness, text});
+    printcommand::run(window, {row, text});
 }

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("morvanta"));
     language::installForSystem();
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(programicon::icon());
 
     const commandline::Options options = commandline::parse(app);
     // Whatever the current folder: beside the program, the user's own, or

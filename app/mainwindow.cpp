@@ -7,7 +7,7 @@
 #include "conflictdialog.h"
 #include "conflictmarks.h"
 #include "conflictresolution.h"
-#include "draftsession.h"
+#include "windowdrafts.h"
 #include "fileerror.h"
 #include "fittingstatusbar.h"
 #include "fileerror.h"
@@ -56,7 +56,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Morvanta"));
-    setWindowIcon(programIcon());
+    setWindowIcon(programicon::icon());
 
     createWidgets();
     createActions();
@@ -64,7 +64,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     createMenus();
     createStatusBar();
     updateActions(false, false);
-    drafts = new DraftSession(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
+    drafts = new WindowDrafts(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
 
     resize(558, 447);
     splitter->setSizes({177, 447});
@@ -82,7 +82,7 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 void MainWindow::createWidgets()
 {
     model = new RecordModel(this);
-    model->setDateSettings(settings, thisYear());
+    model->setDateSettings(settings, datetext::thisYear());
     recordList = new RecordListView(model);
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
@@ -93,7 +93,7 @@ void MainWindow::createWidgets()
     // A click on a column header orders the list by that column.
     connect(recordList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column >= 0 && column < RecordModel::ColumnCount)
-            guarded(this, [&] { setOrder(Order(column)); });
+            guarded::run(this, [&] { setOrder(Order(column)); });
     });
 
     textPane = new QPlainTextEdit;
@@ -102,10 +102,10 @@ void MainWindow::createWidgets()
     textPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(tr("Record text"));
-    showPaneMode(textPane, recordList, false);
+    panemode::show(textPane, recordList, false);
     spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
-    connect(search, &RecordSearch::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
+    connect(search, &RecordSearch::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
     connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
 
     splitter = new QSplitter(Qt::Vertical);
@@ -129,7 +129,7 @@ template<typename Run>
 QAction *MainWindow::command(const char *name, const QString &text, const QKeySequence &key, const QString &hint,
                              Run run)
 {
-    return addCommand(this, name, text, key, hint, [this, run] { (this->*run)(); });
+    return command::add(this, name, text, key, hint, [this, run] { (this->*run)(); });
 }
 
 QAction *MainWindow::orderCommand(const char *name, const QString &text, const QKeySequence &key,
@@ -272,7 +272,7 @@ bool MainWindow::event(QEvent *event)
         return true;
     case QEvent::LocaleChange:
         settings = DateSettings::fromSystem();
-        model->setDateSettings(settings, thisYear());
+        model->setDateSettings(settings, datetext::thisYear());
         break;
     default:
         break;
@@ -290,7 +290,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const bool click = watched == recordList->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
     if (keyUp || click)
-        guarded(this, [this] { showCurrentText(); });
+        guarded::run(this, [this] { showCurrentText(); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -301,8 +301,8 @@ void MainWindow::showEvent(QShowEvent *event)
         shown = true;
         if (const QScreen *s = screen())
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
-        guarded(this, [this] { loadJournal(); });
-        QTimer::singleShot(0, this, [this] { guarded(this, [this] { recoverDraft(); }); });
+        guarded::run(this, [this] { loadJournal(); });
+        QTimer::singleShot(0, this, [this] { guarded::run(this, [this] { recoverDraft(); }); });
     }
 }
 
@@ -430,7 +430,7 @@ void MainWindow::showText(const QString &text)
     // its scroll position.
     if (text != editorText())
         textPane->setPlainText(text);
-    characterCountLabel->setText(characterCountText(text));
+    characterCountLabel->setText(statustexts::characterCountText(text));
 }
 
 MainWindow::~MainWindow() { removeEventFilter(drafts); }
@@ -456,7 +456,7 @@ void MainWindow::setOrder(Order order)
 
 void MainWindow::sortList()
 {
-    model->sortRows(order(), settings, thisYear());
+    model->sortRows(order(), settings, datetext::thisYear());
     recordList->showOrder(order());
 }
 
@@ -465,7 +465,7 @@ void MainWindow::setEditing(bool on)
     editing = on;
     recordList->setEnabled(!on);
     search->setEditing(on);
-    showPaneMode(textPane, recordList, on);
+    panemode::show(textPane, recordList, on);
     spelling->setEditing(on);
     updateActions(model->rowCount() > 0, on);
     if (on)
@@ -489,7 +489,7 @@ void MainWindow::beginEditing()
 
 void MainWindow::recoverDraft()
 {
-    const std::optional<DraftSession::Recovery> taken = drafts->offer(*model);
+    const std::optional<WindowDrafts::Recovery> taken = drafts->offer(*model);
     if (!taken)
         return;
     int row = model->rowOf(taken->draft.record);

@@ -9,7 +9,7 @@
 
 class ConflictMarks;
 class ChangeFollower;
-class DraftSession;
+class WindowDrafts;
 class JournalMenu;
 class PaneSpelling;
 class QAction;
@@ -113,7 +113,7 @@ private:
     RecordModel *model = nullptr;
     bool editing = false;
     bool shown = false;
-    DraftSession *drafts = nullptr;
+    WindowDrafts *drafts = nullptr;
     // The list follows what other programs do to the journal; the edit's
     // save and the properties' write ask before replacing what they saved.
     ChangeFollower *follower = nullptr;

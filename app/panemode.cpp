@@ -15,7 +15,7 @@ void setBase(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-void showPaneMode(QPlainTextEdit *pane, QWidget *list, bool editing)
+void panemode::show(QPlainTextEdit *pane, QWidget *list, bool editing)
 {
     // The part that takes the keys is white, the other one greyed.
     const QColor white = QApplication::palette().color(QPalette::Base);

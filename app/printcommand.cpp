@@ -12,7 +12,7 @@ void run(QWidget *parent, const PrintedRecord &record)
     preview.setObjectName(QStringLiteral("printPreview"));
     preview.setWindowTitle(QCoreApplication::translate("PrintCommand", "Print"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&record](QPrinter *printer) { printRecord(*printer, record); });
+                     [&record](QPrinter *printer) { recorddocument::print(*printer, record); });
     preview.exec();
 }
 

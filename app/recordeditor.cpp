@@ -21,11 +21,6 @@ QString saveCaption()
     return QCoreApplication::translate("RecordEditor", "Saving");
 }
 
-journal::RecordFields shownFields(const StoredFields &fields)
-{
-    return {fields.title, fields.awareness, fields.date};
-}
-
 // What the user changed in the dialog; a value left as it was is not written
 // at all.
 PropertiesEdit::Changes changesIn(const PropertiesDialog &dialog, const StoredFields &read)
@@ -95,17 +90,17 @@ RecordFiles RecordEditor::addInPlaceOf(const RecordFiles &deleted)
     const int old = model->rowOf(deleted);
     const store::ListedRecord made = journal.add(stamp::now(), settings);
     follower->ownChange(made.files);
-    journal::RecordFields fields{made.title, made.awareness, made.date};
+    RecordFields fields = made;
     if (old >= 0) {
         const RecordModel::Row &was = model->at(old);
-        journal::EditedFields kept{was.title, was.date, std::nullopt};
+        EditedFields kept{was.title, was.date, std::nullopt};
         if (was.awareness != settingsfile::kMissing)
             kept.awareness = was.awareness;
         fields = journal.setProperties(made.files, fields, kept);
         follower->ownChange(made.files);
         model->removeRecordRow(old);
     }
-    const int row = model->appendRow({made.files, fields.title, fields.awareness, fields.date});
+    const int row = model->appendRow({fields, made.files});
     list->focusRow(row);
     emit listChanged();
     list->scrollTo(list->currentIndex());
@@ -123,10 +118,10 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
         dialog.setAwareness(read.awareness);
     dialog.setDateCheck([settings = settings](const QString &text) {
         double moment = 0;
-        return tryParseDateTime(text, settings, thisYear(), moment);
-    }, unreadableDateHint(settings));
+        return datetext::tryParseDateTime(text, settings, datetext::thisYear(), moment);
+    }, datetext::unreadableDateHint(settings));
     connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
-        guarded(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
+        guarded::run(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
     });
 }
 
@@ -137,7 +132,7 @@ bool RecordEditor::editProperties(int row)
     // The dialog shows the fields as the file holds them now, which the list
     // may not have caught up with.
     PropertiesEdit properties = PropertiesEdit::begin(files);
-    if (recordDeleted(files)) {
+    if (storedfields::recordDeleted(files)) {
         dropDeleted(files, tr("Another program deleted the record."));
         return false;
     }
@@ -160,7 +155,7 @@ bool RecordEditor::editProperties(int row)
     // the watch, like any row.
     if (outcome == PropertiesEdit::Outcome::Saved) {
         follower->ownChange(files, JournalWatcher::Written::SettingsFile);
-        model->setFields(shown.row(), shownFields(properties.fields()));
+        model->setFields(shown.row(), properties.fields());
     }
     return true;
 }

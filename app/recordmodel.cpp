@@ -115,7 +115,7 @@ void RecordModel::removeRecordRow(int row)
     endRemoveRows();
 }
 
-void RecordModel::setFields(int row, const journal::RecordFields &fields)
+void RecordModel::setFields(int row, const RecordFields &fields)
 {
     list.setFields(row, fields);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
@@ -125,7 +125,7 @@ void RecordModel::setDateSettings(const DateSettings &settings, int currentYear)
 {
     if (!list.useDateSettings(settings, currentYear) && !unreadableHint.isEmpty())
         return;
-    unreadableHint = unreadableDateHint(settings);
+    unreadableHint = datetext::unreadableDateHint(settings);
     if (list.size() > 0)
         emit dataChanged(index(0, DateColumn), index(list.size() - 1, DateColumn),
                          {Qt::FontRole, Qt::ForegroundRole, Qt::ToolTipRole});

@@ -48,7 +48,7 @@ public:
     // Adds a row at the end and returns its index.
     int appendRow(Row row);
     void removeRecordRow(int row);
-    void setFields(int row, const journal::RecordFields &fields);
+    void setFields(int row, const RecordFields &fields);
 
     // Reorders the rows; the focused and selected rows stay the same rows.
     // Rows whose date text cannot be read go after all others in the order

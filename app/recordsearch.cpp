@@ -48,7 +48,7 @@ RecordSearch::RecordSearch(QWidget *window, RecordModel *model, RecordListView *
     layout->addWidget(list);
     QWidget::setTabOrder(line, list);
 
-    findAction = addCommand(window, "findAction", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F),
+    findAction = command::add(window, "findAction", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F),
                             tr("Find records by words of their title and text"), [this] { showLine(); });
 
     // A changed list needs a new index; numbers of records a running search
@@ -180,7 +180,7 @@ void RecordSearch::textsMatched(const QList<int> &records)
 void RecordSearch::textsEnded()
 {
     if (textPanel)
-        textPanel->setText(characterCountText(paneText()));
+        textPanel->setText(statustexts::characterCountText(paneText()));
 }
 
 void RecordSearch::afterFilter()

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> preferred)
+QString savefilequestion::existingFolder(std::initializer_list<QStandardPaths::StandardLocation> preferred)
 {
     for (const QStandardPaths::StandardLocation location : preferred) {
         const QString folder = QStandardPaths::writableLocation(location);
@@ -14,7 +14,7 @@ QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> p
     return QDir::homePath();
 }
 
-SaveChoice askSaveFile(QWidget *parent, const QString &caption, const QList<FileKind> &kinds,
+SaveChoice savefilequestion::ask(QWidget *parent, const QString &caption, const QList<FileKind> &kinds,
                        const QString &suggestedPath)
 {
     QFileDialog dialog(parent, caption);

@@ -22,6 +22,8 @@ struct SaveChoice
     int kind = 0;  // index into the kinds offered
 };
 
+namespace savefilequestion {
+
 // The first of the user's folders that exists, else the home folder: a
 // proposed folder that does not exist would fail the save.
 QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> preferred);
@@ -30,5 +32,7 @@ QString existingFolder(std::initializer_list<QStandardPaths::StandardLocation> p
 // offered (the chosen kind's suffix goes onto a name without one, before the
 // dialog asks whether to replace an existing file), suggestedPath first. A
 // name that ends in a suffix of another kind is of that kind.
-SaveChoice askSaveFile(QWidget *parent, const QString &caption, const QList<FileKind> &kinds,
-                       const QString &suggestedPath);
+SaveChoice ask(QWidget *parent, const QString &caption, const QList<FileKind> &kinds,
+               const QString &suggestedPath);
+
+} // namespace savefilequestion

@@ -4,7 +4,7 @@
 #include "fileerror.h"
 #include "filesystem.h"
 #include "guarded.h"
-#include "journalexport.h"
+#include "pathguard.h"
 #include "savefilequestion.h"
 #include "statisticsdialog.h"
 
@@ -21,14 +21,14 @@ namespace statisticscommand {
 
 void saveAsPng(QWidget *parent, const QImage &image, const QString &dataFolder)
 {
-    const QString pictures = existingFolder({QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
-    const SaveChoice choice = askSaveFile(
+    const QString pictures = savefilequestion::existingFolder({QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+    const SaveChoice choice = savefilequestion::ask(
         parent, QCoreApplication::translate("StatisticsCommand", "Save as PNG"),
         {{QCoreApplication::translate("StatisticsCommand", "PNG image"), {QStringLiteral("png")}}},
         QDir(pictures).filePath(QCoreApplication::translate("StatisticsCommand", "Statistics.png")));
     if (choice.path.isEmpty())
         return;
-    journalexport::checkOutsideDataFolder(choice.path, dataFolder);
+    pathguard::checkOutsideDataFolder(choice.path, dataFolder);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -48,11 +48,11 @@ void run(QWidget *parent, std::span<const store::ListedRecord> rows, const DateS
 {
     StatisticsDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("statisticsDialog"));
-    dialog.setStatistics(computeStatistics(rows, settings, QDate::currentDate()));
+    dialog.setStatistics(journalstatistics::computeStatistics(rows, settings, QDate::currentDate()));
     // The dialog's own event loop runs this: an error is shown here, never
     // let out into the loop.
     QObject::connect(&dialog, &StatisticsDialog::saveChartRequested, &dialog, [&dialog, &dataFolder] {
-        guarded(&dialog, [&] { saveAsPng(&dialog, dialog.chartImage(), dataFolder); });
+        guarded::run(&dialog, [&] { saveAsPng(&dialog, dialog.chartImage(), dataFolder); });
     });
     dialog.exec();
 }

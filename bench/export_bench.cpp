@@ -85,10 +85,10 @@ void makeJournal(const QString &base, bool write)
     const QDate first(1990, 1, 1);
     for (int i = 0; i < kRecords; ++i) {
         const QString stamp = QString::number(32874 + i) + QLatin1String(".5");
-        store::ListedRecord row{journal::Journal(base).recordFiles(stamp),
-                                  QStringLiteral("Сон номер %1 про <море> & дом").arg(i),
-                                  QString::fromUtf8(kAwareness[rng() % std::size(kAwareness)]),
-                                  first.addDays(i / 8).toString(QStringLiteral("dd.MM.yyyy 7:15"))};
+        store::ListedRecord row{{QStringLiteral("Сон номер %1 про <море> & дом").arg(i),
+                                 QString::fromUtf8(kAwareness[rng() % std::size(kAwareness)]),
+                                 first.addDays(i / 8).toString(QStringLiteral("dd.MM.yyyy 7:15"))},
+                                journal::Journal(base).recordFiles(stamp)};
         const QByteArray path = QFile::encodeName(row.files.textPath().toString());
         if (write) {
             const QByteArray bytes = text(rng);
@@ -192,7 +192,7 @@ void BM_Statistics(benchmark::State &state)
 {
     const DateSettings settings = DateSettings::fromLocale(QLocale(QLocale::Russian, QLocale::Russia));
     for (auto _ : state) {
-        const JournalStatistics s = computeStatistics(journal.rows, settings, QDate(2026, 12, 13));
+        const JournalStatistics s = journalstatistics::computeStatistics(journal.rows, settings, QDate(2026, 12, 13));
         if (s.undated != 0)
             state.SkipWithError("a date text did not read");
         benchmark::DoNotOptimize(s.total);

@@ -160,7 +160,7 @@ void makeJournal(const QString &base, int count, const DateSettings &settings, s
         m = std::round(m / stamp::kMillisecond) * stamp::kMillisecond;
         const RecordFiles record = journal::Journal(base).recordFiles(stamp::text(m, settings.decimalSeparator));
         QByteArray ini = settingsfile::withValue({}, settingsfile::kSection, "Title", title(rng));
-        ini = settingsfile::withValue(ini, settingsfile::kSection, "Date", dateTimeText(m, settings));
+        ini = settingsfile::withValue(ini, settingsfile::kSection, "Date", datetext::dateTimeText(m, settings));
         ini = settingsfile::withValue(ini, settingsfile::kSection, "Perception", QString::fromUtf8(pick(kAwareness, rng)));
         writeFile(record.settingsPath().toString(), ini);
         if (i == 0 && textBytes > 0) {
@@ -534,7 +534,7 @@ void BM_AddRecord(benchmark::State &state)
     const DateSettings &settings = form.dateSettings();
     for (auto _ : state) {
         const double now = stamp::now();
-        const QString date = dateTimeText(now, settings);
+        const QString date = datetext::dateTimeText(now, settings);
         const RecordFiles record = journal::Journal(base).recordFiles(stamp::text(now, settings.decimalSeparator));
         const QPersistentModelIndex added(model->index(
             model->appendRow({record, QStringLiteral("Новая запись от ") + date, settingsfile::kMissing, date}), 0));

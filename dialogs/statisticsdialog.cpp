@@ -60,7 +60,7 @@ QString stackName(const AwarenessStack &stack)
     case AwarenessStack::Kind::None:
         break;
     }
-    return kNoAwareness;
+    return journalstatistics::kNoAwareness;
 }
 
 // A step of 1, 2 or 5 times a power of ten, at least one, that divides
@@ -253,7 +253,7 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
 {
     chart->removeAllSeries();
     qDeleteAll(legend->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    const MonthPeriods bars = groupMonths(statistics, kMaxBars);
+    const MonthPeriods bars = journalstatistics::groupMonths(statistics, kMaxBars);
     firstMonth = bars.firstMonth;
     periodMonths = bars.periodMonths;
     periods = bars.count;

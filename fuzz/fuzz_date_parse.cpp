@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDate date = first.addDays(input.ConsumeIntegralInRange<qint64>(0, first.daysTo(QDate(9999, 12, 31))));
     const int ms = input.ConsumeIntegralInRange<int>(0, 86400000 - 1);
     const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
-    const QString written = dateTimeText(stamp::fromDateAndTime(date, time), settings);
+    const QString written = datetext::dateTimeText(stamp::fromDateAndTime(date, time), settings);
     double back = 0;
-    const bool readBack = tryParseDateTime(written, settings, currentYear, back);
+    const bool readBack = datetext::tryParseDateTime(written, settings, currentYear, back);
     const double second = stamp::fromDateAndTime(date, QTime(time.hour(), time.minute(), time.second()));
     FUZZ_CHECK(readBack && back == second, "'%s' for %s %s does not read back (%s)\n%s", shown(written).constData(),
                qPrintable(date.toString(Qt::ISODate)), qPrintable(time.toString(Qt::ISODateWithMs)),
@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string bytes = input.ConsumeRemainingBytesAsString();
     const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     double parsed = 0;
-    const bool ok = tryParseDateTime(text, settings, currentYear, parsed);
+    const bool ok = datetext::tryParseDateTime(text, settings, currentYear, parsed);
     try {
-        const double thrown = parseDateTime(text, settings, currentYear);
+        const double thrown = datetext::parseDateTime(text, settings, currentYear);
         FUZZ_CHECK(ok && thrown == parsed, "the two parsers disagree on '%s'", shown(text).constData());
     } catch (const AppError &error) {
         FUZZ_CHECK(!ok, "parseDateTime threw for '%s'", shown(text).constData());
@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDateTime at = stamp::toDateTime(parsed);
     FUZZ_CHECK(at.date().isValid() && at.date().year() >= 1 && at.date().year() <= 9999 && at.time().msec() == 0,
                "'%s' parses to %s", shown(text).constData(), qPrintable(at.toString(Qt::ISODateWithMs)));
-    const QString again = dateTimeText(parsed, settings);
+    const QString again = datetext::dateTimeText(parsed, settings);
     double reparsed = 0;
-    FUZZ_CHECK(tryParseDateTime(again, settings, currentYear, reparsed) && reparsed == parsed,
+    FUZZ_CHECK(datetext::tryParseDateTime(again, settings, currentYear, reparsed) && reparsed == parsed,
                "'%s' parses, but its written form '%s' does not read back\n%s", shown(text).constData(),
                shown(again).constData(), describe(settings).constData());
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filesystem.h"
+#include "recordfields.h"
 #include "recordfiles.h"
 
 #include <QByteArrayView>
@@ -11,13 +12,11 @@
 
 namespace store {
 
-// One entry of the data folder as the list shows it.
-struct ListedRecord
+// One entry of the data folder as the list shows it: its fields and its
+// files.
+struct ListedRecord : RecordFields
 {
     RecordFiles files;
-    QString title;
-    QString awareness;
-    QString date;
 };
 
 // Every entry of the data folder whose name ends in ".ini", files or not, in

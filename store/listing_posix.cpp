@@ -117,10 +117,10 @@ void readListed(const Listing &listing, int dirFd, const fs::FilePath &folder, s
             // The system calls for one file sweep what the next one needs out
             // of the processor's caches; fetching it now hides that wait.
             if (i + 2 < to)
-                prefetch(&listing.entries[i + 2], sizeof(Listing::Entry), PrefetchFor::Writing);
+                prefetch::ahead(&listing.entries[i + 2], sizeof(Listing::Entry), prefetch::Use::Writing);
             if (i + 1 < to) {
-                prefetch(&records[i + 1], sizeof(ListedRecord), PrefetchFor::Writing);
-                prefetch(listing.name(listing.entries[i + 1]), 1, PrefetchFor::Writing);
+                prefetch::ahead(&records[i + 1], sizeof(ListedRecord), prefetch::Use::Writing);
+                prefetch::ahead(listing.name(listing.entries[i + 1]), 1, prefetch::Use::Writing);
             }
             const Listing::Entry &entry = listing.entries[i];
             const char *name = listing.name(entry);

@@ -90,7 +90,7 @@ QStringList possibleDates(const QDateTime &from, const QDateTime &to)
     const DateSettings settings = DateSettings::fromSystem();
     QStringList texts;
     for (QDateTime t = from.addMSecs(-from.time().msec()); t <= to; t = t.addSecs(1))
-        texts << dateTimeText(stamp::fromDateTime(t), settings);
+        texts << datetext::dateTimeText(stamp::fromDateTime(t), settings);
     return texts;
 }
 

@@ -46,7 +46,7 @@ QString RecordDocumentTest::printToText(const PrintedRecord &record)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        printRecord(printer, record);
+        recorddocument::print(printer, record);
     }
     QProcess reader;
     reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
@@ -110,9 +110,9 @@ void RecordDocumentTest::longTextRunsOverPages()
 void RecordDocumentTest::fieldsAreNeverMarkup()
 {
     QTextDocument document;
-    const PrintedRecord record{QStringLiteral("<h1>x</h1>"), QStringLiteral("<br>"), QStringLiteral("&amp;"),
+    const PrintedRecord record{{QStringLiteral("<h1>x</h1>"), QStringLiteral("&amp;"), QStringLiteral("<br>")},
                                QStringLiteral("<table><tr><td>a</td></tr></table>")};
-    layOutRecord(document, record);
+    recorddocument::layOut(document, record);
     QCOMPARE(document.blockCount(), 4);
     QCOMPARE(document.begin().text(), record.title);
     QCOMPARE(document.findBlockByNumber(1).text(), QStringLiteral("Дата: <br>"));

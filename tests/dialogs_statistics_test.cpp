@@ -41,7 +41,7 @@ JournalStatistics journal()
     entries.push_back({QStringLiteral("?"), QDate(2025, 12, 30)});
     entries.push_back({k5, {}});
     entries.push_back({QStringLiteral("?"), {}});
-    return computeStatistics(entries, QDate(2026, 1, 11));
+    return journalstatistics::computeStatistics(entries, QDate(2026, 1, 11));
 }
 
 QChart *chartOf(StatisticsDialog &dialog)
@@ -187,7 +187,7 @@ void StatisticsDialogTest::longSpanLabelsYears()
     const std::vector<StatisticsEntry> entries = {{k1, from}, {k3, to}, {k3, to}};
     StatisticsDialog dialog;
     dialog.resize(1000, 600);
-    dialog.setStatistics(computeStatistics(entries, to));
+    dialog.setStatistics(journalstatistics::computeStatistics(entries, to));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -221,7 +221,7 @@ void StatisticsDialogTest::noDatedRecords()
 {
     const std::vector<StatisticsEntry> entries = {{k1, {}}};
     StatisticsDialog dialog;
-    dialog.setStatistics(computeStatistics(entries, QDate(2026, 1, 1)));
+    dialog.setStatistics(journalstatistics::computeStatistics(entries, QDate(2026, 1, 1)));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QChart *chart = chartOf(dialog);

@@ -187,7 +187,7 @@ void WriteFaults::init()
 
     const DateSettings settings = DateSettings::fromSystem();
     const auto date = [&settings](int day) {
-        return dateTimeText(stamp::fromDateAndTime(QDate(2024, 3, day), QTime(7, 8, 9)), settings);
+        return datetext::dateTimeText(stamp::fromDateAndTime(QDate(2024, 3, day), QTime(7, 8, 9)), settings);
     };
     records = {
         {QStringLiteral("45000.5"), QStringLiteral("Alpha"), QStringLiteral("1 смутно"), date(1),
@@ -488,7 +488,7 @@ void WriteFaults::newRecord()
     // that grows while the command starts; the date's own line is longer than
     // that.
     const QString caption =
-        inLanguage("Новая запись от ", "New record of ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
+        inLanguage("Новая запись от ", "New record of ") + datetext::dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -539,7 +539,7 @@ void WriteFaults::deleteRecord()
     // that grows while the command starts; the date's own line is longer than
     // that.
     const QString caption =
-        inLanguage("Новая запись от ", "New record of ") + dateTimeText(stamp::now(), DateSettings::fromSystem());
+        inLanguage("Новая запись от ", "New record of ") + datetext::dateTimeText(stamp::now(), DateSettings::fromSystem());
     titleOnlyBytes = QByteArray("[Dream]\r\nTitle=" + caption.toUtf8() + "\r\n").size() + 4;
     if (const QString why = unavailable(Fault(fault)); !why.isEmpty())
         QSKIP(qPrintable(why));

@@ -151,7 +151,7 @@ void HostileJournal::initTestCase()
 
     const DateSettings userSettings = DateSettings::fromSystem();
     const auto date = [&userSettings](int n) {
-        return dateTimeText(stamp::fromDateAndTime(QDate(2023, n, 10 + n), QTime(n, 2 * n, 3 * n)),
+        return datetext::dateTimeText(stamp::fromDateAndTime(QDate(2023, n, 10 + n), QTime(n, 2 * n, 3 * n)),
                             userSettings);
     };
     const Expected nothing{kMissing, kMissing, kMissing, QString()};

@@ -29,7 +29,7 @@ const QString kStamp = QStringLiteral("46000.5");
 // A date the user's settings read, so that the list sorts without a box.
 QByteArray outsideDate()
 {
-    return dateTimeText(stamp::fromDateAndTime(QDate(2020, 1, 1), QTime(8, 0)), DateSettings::fromSystem()).toUtf8();
+    return datetext::dateTimeText(stamp::fromDateAndTime(QDate(2020, 1, 1), QTime(8, 0)), DateSettings::fromSystem()).toUtf8();
 }
 
 QByteArray outsideSettings()

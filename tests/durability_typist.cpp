@@ -8,7 +8,7 @@
 // the parent knows what had been typed when.
 
 #include "draft_typing.h"
-#include "draftkeeper.h"
+#include "draftscheduler.h"
 #include "draftwriter.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     std::int64_t keys = 0;
 
     DraftWriter writer;
-    DraftKeeper keeper(writer, [&] { return script.left(initial + keys); });
+    DraftScheduler keeper(writer, [&] { return script.left(initial + keys); });
     keeper.setDelay(delay);
     keeper.begin(path);
 

@@ -296,7 +296,7 @@ void InstallJournalTest::newJournal()
 void InstallJournalTest::iconComesInEveryPngSize()
 {
     // Read with Qt's built-in PNG reader: no image plug-in is needed.
-    const QIcon icon = programIcon();
+    const QIcon icon = programicon::icon();
     const QDir pictures(QStringLiteral(MORVANTA_SOURCE_DIR "/resources/icons"));
     const QStringList files = pictures.entryList({QStringLiteral("morvanta-*.png")}, QDir::Files);
     QVERIFY(!files.isEmpty());

@@ -119,9 +119,9 @@ void JournalMenuTest::init()
     QVERIFY(QDir().mkpath(data));
     rows.clear();
     for (int i = 0; i < 600; ++i) {
-        store::ListedRecord row{journal::Journal(base).recordFiles(QString::number(45000 + i)),
-                                  QStringLiteral("Сон %1").arg(i), QStringLiteral("3 - ясно"),
-                                  QStringLiteral("%1.03.2024 7:00").arg(1 + i % 28)};
+        store::ListedRecord row{{QStringLiteral("Сон %1").arg(i), QStringLiteral("3 - ясно"),
+                                 QStringLiteral("%1.03.2024 7:00").arg(1 + i % 28)},
+                                journal::Journal(base).recordFiles(QString::number(45000 + i))};
         store::writeText(row.files.textPath().toString(), QStringLiteral("Текст %1\nвторая строка").arg(i));
         rows.push_back(row);
     }
@@ -215,7 +215,7 @@ void JournalMenuTest::exportRefusesTheDataFolder()
 void JournalMenuTest::statisticsReadDatesAsTheListDoes()
 {
     const auto row = [](const QString &date, const QString &awareness) {
-        return store::ListedRecord{{}, QStringLiteral("t"), awareness, date};
+        return store::ListedRecord{{QStringLiteral("t"), awareness, date}, {}};
     };
     // Russian settings: day first with dots; a time after a space; two-number
     // dates take the current year.
@@ -227,7 +227,7 @@ void JournalMenuTest::statisticsReadDatesAsTheListDoes()
         row(QStringLiteral("?"), QStringLiteral("?")),
         row(QStringLiteral("завтра"), QStringLiteral("2 - ясно")),
     };
-    const JournalStatistics s = computeStatistics(list, settings, QDate(2026, 1, 3));
+    const JournalStatistics s = journalstatistics::computeStatistics(list, settings, QDate(2026, 1, 3));
     QCOMPARE(s.total, 5);
     QCOMPARE(s.undated, 2);
     QCOMPARE(s.first, QDate(2025, 12, 31));
@@ -274,7 +274,7 @@ void JournalMenuTest::printShowsThePreview()
         pages = pane->pageCount();
         preview->reject();
     });
-    printcommand::run(nullptr, {QStringLiteral("Сон"), QStringLiteral("1.1.2026"), QStringLiteral("3"),
+    printcommand::run(nullptr, {{QStringLiteral("Сон"), QStringLiteral("3"), QStringLiteral("1.1.2026")},
                                 QStringLiteral("Текст\nсна")});
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
     QCOMPARE(pages, 1);

@@ -391,7 +391,7 @@ void SharingEditsTest::propertiesSave()
     QCOMPARE(j.files({ini, txt}), expected);
     // What the list shows next is what the file holds.
     if (outcome == PropertiesEdit::Outcome::Saved)
-        QCOMPARE(a.fields().title, readStoredFields(record.settingsPath().toString()).title);
+        QCOMPARE(a.fields().title, storedfields::readStoredFields(record.settingsPath().toString()).title);
 }
 
 void SharingEditsTest::propertiesShowTheFileNotTheList()

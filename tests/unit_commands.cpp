@@ -128,16 +128,16 @@ TEST_P(RecordCommands, SavesTheTextUnderItsOwnName)
 TEST_P(RecordCommands, SetsTheThreeFieldsInOneFile)
 {
     const store::ListedRecord shown = listed();
-    const journal::RecordFields stored =
+    const RecordFields stored =
         journal.setProperties(shown.files, {shown.title, shown.awareness, shown.date},
                               {QStringLiteral(" Лес "), QStringLiteral("2.3.2024"), QStringLiteral("3 ясно")});
     // What the row shows is what the file gives back.
-    EXPECT_EQ(stored, (journal::RecordFields{QStringLiteral(" Лес "), QStringLiteral("3 ясно"),
+    EXPECT_EQ(stored, (RecordFields{QStringLiteral(" Лес "), QStringLiteral("3 ясно"),
                                              QStringLiteral("2.3.2024")}));
     EXPECT_EQ(rawfiles::read(settingsPath()),
               QStringLiteral("[Dream]\r\nTitle=\" Лес \"\r\nDate=2.3.2024\r\nPerception=3 ясно\r\n").toUtf8());
     const store::ListedRecord r = listed();
-    EXPECT_EQ((journal::RecordFields{r.title, r.awareness, r.date}), stored);
+    EXPECT_EQ((RecordFields{r.title, r.awareness, r.date}), stored);
     EXPECT_EQ(rawfiles::read(textPath()), kText);
     EXPECT_EQ(rawfiles::names(rawData()), allNames());
     expectNeighbourUntouched();
@@ -147,8 +147,8 @@ TEST_P(RecordCommands, FailedPropertiesLeaveTheFileAsItWas)
 {
     const store::ListedRecord r = listed();
     const RecordFiles files = r.files;
-    const journal::RecordFields shown{r.title, r.awareness, r.date};
-    const journal::EditedFields fields{QStringLiteral("Новое длинное название"), QStringLiteral("2.3.2024 5:06:07"),
+    const RecordFields shown{r.title, r.awareness, r.date};
+    const EditedFields fields{QStringLiteral("Новое длинное название"), QStringLiteral("2.3.2024 5:06:07"),
                                        QStringLiteral("3 ясно")};
     const qint64 newSize = settingsfile::withValue(
                                settingsfile::withValue(settingsfile::withValue(kSettings, settingsfile::kSection, "Title", fields.title),
@@ -174,7 +174,7 @@ TEST_P(RecordCommands, LeavesWhatTheUserDidNotChange)
     const QByteArray old = "[Dream]\r\nTitle=Сон\r\nDate=\"1.2.2024\"\r\nPerception=\xDF\xF1\xED\xEE\r\n";
     ASSERT_TRUE(rawfiles::write(settingsPath(), old));
     const store::ListedRecord r = listed();
-    const journal::RecordFields shown{r.title, r.awareness, r.date};
+    const RecordFields shown{r.title, r.awareness, r.date};
     EXPECT_EQ(shown.awareness, QStringLiteral("Ясно"));
 
     // Nothing changed, no awareness chosen: nothing is written.
@@ -186,9 +186,9 @@ TEST_P(RecordCommands, LeavesWhatTheUserDidNotChange)
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(rawfiles::read(settingsPath()), old);
 
-    const journal::RecordFields stored =
+    const RecordFields stored =
         journal.setProperties(r.files, shown, {QStringLiteral("Лес"), shown.date, shown.awareness});
-    EXPECT_EQ(stored, (journal::RecordFields{QStringLiteral("Лес"), shown.awareness, shown.date}));
+    EXPECT_EQ(stored, (RecordFields{QStringLiteral("Лес"), shown.awareness, shown.date}));
     EXPECT_EQ(rawfiles::read(settingsPath()),
               "[Dream]\r\nTitle=" + QStringLiteral("Лес").toUtf8() + "\r\nDate=\"1.2.2024\"\r\nPerception=\xDF\xF1\xED\xEE\r\n");
     EXPECT_EQ(rawfiles::names(rawData()), allNames());

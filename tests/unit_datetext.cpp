@@ -99,7 +99,7 @@ class DateTimeText : public ::testing::TestWithParam<TextRow>
 TEST_P(DateTimeText, Writes)
 {
     const TextRow &row = GetParam();
-    EXPECT_EQ(dateTimeText(at(row.date, row.time), settingsNamed(row.settings)), row.expected);
+    EXPECT_EQ(datetext::dateTimeText(at(row.date, row.time), settingsNamed(row.settings)), row.expected);
 }
 
 const QDate kDay(2026, 3, 5);
@@ -190,9 +190,9 @@ TEST(EveryLocale, WritesTextsThatReadBack)
         EXPECT_TRUE(settings.timeSeparator.isPunct()) << name << ' ' << QString(settings.timeSeparator).toStdString();
         for (const QDate date : dates) {
             for (const QTime time : times) {
-                const QString text = dateTimeText(at(date, time), settings);
+                const QString text = datetext::dateTimeText(at(date, time), settings);
                 double back = 0;
-                EXPECT_TRUE(tryParseDateTime(text, settings, kYear, back) && back == at(date, time))
+                EXPECT_TRUE(datetext::tryParseDateTime(text, settings, kYear, back) && back == at(date, time))
                     << name << ": " << text.toStdString();
             }
         }
@@ -217,10 +217,10 @@ TEST_P(RoundTrip, EveryTextWrittenParsesBackToTheSameSecond)
                            QTime(13, 0),        QTime(21, 10, 10, 1), QTime(23, 59, 59, 999)};
     for (const QDate date : dates) {
         for (const QTime time : times) {
-            const QString text = dateTimeText(at(date, time), settings);
+            const QString text = datetext::dateTimeText(at(date, time), settings);
             const QTime second(time.hour(), time.minute(), time.second());
             try {
-                EXPECT_EQ(parseDateTime(text, settings, kYear), at(date, second))
+                EXPECT_EQ(datetext::parseDateTime(text, settings, kYear), at(date, second))
                     << text.toStdString();
             } catch (const AppError &e) {
                 ADD_FAILURE() << e.message().toStdString();
@@ -257,19 +257,19 @@ TEST_P(ParseDateTime, Reads)
     const ParseRow &row = GetParam();
     const DateSettings &settings = settingsNamed(row.settings);
     double parsed = -1;
-    const bool ok = tryParseDateTime(row.text, settings, kYear, parsed);
+    const bool ok = datetext::tryParseDateTime(row.text, settings, kYear, parsed);
     if (row.date.isValid()) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(parsed, at(row.date, row.time));
-        EXPECT_EQ(parseDateTime(row.text, settings, kYear), at(row.date, row.time));
+        EXPECT_EQ(datetext::parseDateTime(row.text, settings, kYear), at(row.date, row.time));
         return;
     }
     EXPECT_FALSE(ok);
     try {
-        parseDateTime(row.text, settings, kYear);
+        datetext::parseDateTime(row.text, settings, kYear);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.message(), notValid(row.text, dateTimeText(at(QDate(2026, 12, 13), QTime(3, 27, 44)), settings)));
+        EXPECT_EQ(e.message(), notValid(row.text, datetext::dateTimeText(at(QDate(2026, 12, 13), QTime(3, 27, 44)), settings)));
     }
 }
 
@@ -430,9 +430,9 @@ TEST_P(MovedJournal, ReadsTheSameMomentOrNone)
     // The moment the text was written for, or the one a typed text means.
     const QDate day = row.date.isValid() ? row.date : QDate(2026, 12, 13);
     const QString text =
-        row.writtenUnder.empty() ? row.text : dateTimeText(at(day, row.time), settingsNamed(row.writtenUnder));
+        row.writtenUnder.empty() ? row.text : datetext::dateTimeText(at(day, row.time), settingsNamed(row.writtenUnder));
     double read = 0;
-    const bool ok = tryParseDateTime(text, settingsNamed(row.readUnder), kYear, read);
+    const bool ok = datetext::tryParseDateTime(text, settingsNamed(row.readUnder), kYear, read);
     if (row.date.isValid()) {
         EXPECT_TRUE(ok) << text.toStdString();
         EXPECT_EQ(read, at(row.date, row.time)) << text.toStdString();
@@ -485,11 +485,11 @@ class UnreadableDateHint : public ::testing::TestWithParam<HintRow>
 TEST_P(UnreadableDateHint, ShowsTheUsersForm)
 {
     const DateSettings &settings = settingsNamed(GetParam().settings);
-    const QString hint = unreadableDateHint(settings);
+    const QString hint = datetext::unreadableDateHint(settings);
     EXPECT_EQ(hint, GetParam().expected);
     // The example is itself a date that reads.
     double m = 0;
-    EXPECT_TRUE(tryParseDateTime(hint.sliced(hint.indexOf(u':') + 2), settings, kYear, m));
+    EXPECT_TRUE(datetext::tryParseDateTime(hint.sliced(hint.indexOf(u':') + 2), settings, kYear, m));
 }
 
 INSTANTIATE_TEST_SUITE_P(

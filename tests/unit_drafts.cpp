@@ -1,7 +1,7 @@
 // Drafts of unsaved edits: their files, which of them are offered back, the
 // writer thread and the timing of draft writes.
 
-#include "draftkeeper.h"
+#include "draftscheduler.h"
 #include "drafts.h"
 #include "draftwriter.h"
 #include "journal.h"
@@ -551,9 +551,9 @@ protected:
     QString text = QStringLiteral("start");
     HeldWrites writes;
     DraftWriter writer{writes.function()};
-    DraftKeeper keeper{writer, [this] { return text; }};
+    DraftScheduler keeper{writer, [this] { return text; }};
     const QString path = data() + QStringLiteral("1.draft");
-    int delay = DraftKeeper::kDefaultDelayMs;
+    int delay = DraftScheduler::kDefaultDelayMs;
 };
 
 TEST_F(Keeper, WritesTheLatestTextAfterTheDelayAndNothingWithoutAChange)
@@ -605,7 +605,7 @@ TEST_F(Keeper, WriteNowWritesAtOnceWhatTheDraftLacksAndOnlyThat)
 
 TEST_F(Keeper, FailedWritesAreReportedAndTriedAgainUntilOneSucceeds)
 {
-    QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
+    QSignalSpy failing(&keeper, &DraftScheduler::failingChanged);
     setDelay(50);
     writes.failing = true;
     keeper.noteChange();
@@ -626,7 +626,7 @@ TEST_F(Keeper, FailedWritesAreReportedAndTriedAgainUntilOneSucceeds)
 
 TEST_F(Keeper, DiscardRemovesTheDraftAndCancelsWhatWasDue)
 {
-    QSignalSpy failing(&keeper, &DraftKeeper::failingChanged);
+    QSignalSpy failing(&keeper, &DraftScheduler::failingChanged);
     setDelay(50);
     writes.failing = true;
     keeper.noteChange();

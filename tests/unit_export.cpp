@@ -127,7 +127,7 @@ protected:
         data = journal::Journal(base).dataFolder().toString();
         unit::makeFolder(data);
         for (const Fixture &f : kRecords) {
-            store::ListedRecord r{journal::Journal(base).recordFiles(f.stamp), f.title, f.awareness, f.date};
+            store::ListedRecord r{{f.title, f.awareness, f.date}, journal::Journal(base).recordFiles(f.stamp)};
             if (f.text == kFolder)
                 unit::makeFolder(r.files.textPath().toString());
             else if (f.text != kNone)

@@ -81,7 +81,7 @@ std::vector<Row> randomRows(std::mt19937 &rng, int count)
 std::optional<double> momentOf(const Row &row, const DateSettings &settings)
 {
     double moment = 0;
-    if (tryParseDateTime(row.date, settings, 2024, moment))
+    if (datetext::tryParseDateTime(row.date, settings, 2024, moment))
         return moment;
     return std::nullopt;
 }

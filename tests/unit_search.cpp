@@ -251,8 +251,8 @@ TEST_P(FieldIndexTest, FindsWhatTheFieldsHoldAndLeavesTheRestToTexts)
     std::vector<int> order;
     for (size_t i = 0; i < row.records.size(); ++i) {
         const Fields &f = row.records[i];
-        listed.push_back({RecordFiles(QStringLiteral("/nowhere/"), QByteArray::number(i) + ".ini"), f.title,
-                          f.awareness, f.date});
+        listed.push_back({{f.title, f.awareness, f.date},
+                          RecordFiles(QStringLiteral("/nowhere/"), QByteArray::number(i) + ".ini")});
         order.insert(order.begin(), int(i));
     }
     const FieldMatch match = FieldIndex(listed).match(SearchQuery(row.query), order);
@@ -321,7 +321,7 @@ public:
             unit::writeBytes(files.settingsPath().toString(), {});
             if (!r.text.isEmpty())
                 unit::writeBytes(files.textPath().toString(), r.text);
-            listed.push_back({files, r.title, r.awareness, r.date});
+            listed.push_back({{r.title, r.awareness, r.date}, files});
             order.push_back(int(i));
         }
     }
@@ -611,7 +611,7 @@ struct SlowJournal
     {
         for (int i = 0; i < count; ++i) {
             const RecordFiles files(QStringLiteral("/nowhere/"), "r" + QByteArray::number(i) + ".ini");
-            listed.push_back({files, QStringLiteral("Запись %1").arg(i), QStringLiteral("?"), QStringLiteral("?")});
+            listed.push_back({{QStringLiteral("Запись %1").arg(i), QStringLiteral("?"), QStringLiteral("?")}, files});
             order.push_back(i);
             QString text = QStringLiteral("текст");
             if (i % 2 == 0)

@@ -56,7 +56,7 @@ const QDate kToday = d(2026, 1, 10);
 TEST(Statistics, Figures)
 {
     const auto entries = journal();
-    const JournalStatistics s = computeStatistics(entries, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
     EXPECT_EQ(s.total, 16);
     EXPECT_EQ(s.undated, 2);
     EXPECT_EQ(s.first, d(2025, 9, 3));
@@ -71,7 +71,7 @@ TEST(Statistics, Figures)
 TEST(Statistics, AwarenessInTheOrderOfTheList)
 {
     const auto entries = journal();
-    const JournalStatistics s = computeStatistics(entries, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
     // Descending by code point, as the list orders by awareness: Cyrillic
     // after Latin after "?" after digits; "10" between "2" and "1"; the
     // empty value last. A value held only by undated records is counted.
@@ -88,7 +88,7 @@ TEST(Statistics, AwarenessInTheOrderOfTheList)
 TEST(Statistics, MonthsStackedByAwareness)
 {
     const auto entries = journal();
-    const JournalStatistics s = computeStatistics(entries, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
     EXPECT_EQ(s.firstMonth, d(2025, 9, 1));
     ASSERT_EQ(s.months, 5);
 
@@ -134,7 +134,7 @@ class CurrentRun : public ::testing::TestWithParam<RunRow>
 TEST_P(CurrentRun, EndsTodayOrYesterday)
 {
     const auto entries = journal();
-    const JournalStatistics s = computeStatistics(entries, GetParam().today);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, GetParam().today);
     EXPECT_EQ(s.currentRun, GetParam().currentRun);
     EXPECT_EQ(s.lastThirtyDays, GetParam().lastThirtyDays);
     EXPECT_EQ(s.longestRun, 5);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Statistics, EmptyJournal)
 {
-    const JournalStatistics s = computeStatistics({}, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics({}, kToday);
     EXPECT_EQ(s.total, 0);
     EXPECT_EQ(s.undated, 0);
     EXPECT_FALSE(s.first.isValid());
@@ -171,7 +171,7 @@ TEST(Statistics, EmptyJournal)
 TEST(Statistics, NoDateReadable)
 {
     const std::vector<StatisticsEntry> entries = {{k1, {}}, {k1, {}}, {kNone, {}}};
-    const JournalStatistics s = computeStatistics(entries, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
     EXPECT_EQ(s.total, 3);
     EXPECT_EQ(s.undated, 3);
     EXPECT_EQ(s.months, 0);
@@ -190,11 +190,11 @@ TEST(Statistics, TooManyDigitValuesFoldTheRarestIntoOthers)
         for (int k = 0; k <= i; ++k)
             entries.push_back({value, d(2024, 5, 1 + k % 28)});
     }
-    const JournalStatistics s = computeStatistics(entries, kToday);
-    ASSERT_EQ(s.stacks.size(), size_t(kMaxValueStacks) + 1);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
+    ASSERT_EQ(s.stacks.size(), size_t(journalstatistics::kMaxValueStacks) + 1);
     // The twenty most used, "24" down to "05", keep their order; the five
     // rarest share the last place.
-    for (int i = 0; i < kMaxValueStacks; ++i) {
+    for (int i = 0; i < journalstatistics::kMaxValueStacks; ++i) {
         EXPECT_EQ(s.stacks[size_t(i)].kind, AwarenessStack::Kind::Value);
         EXPECT_EQ(s.stacks[size_t(i)].value, QString::number(24 - i).rightJustified(2, u'0')) << i;
     }
@@ -207,7 +207,7 @@ TEST(Statistics, TooManyDigitValuesFoldTheRarestIntoOthers)
 TEST(Statistics, LongSpanCountsEveryMonth)
 {
     const std::vector<StatisticsEntry> entries = {{k1, d(1990, 12, 31)}, {k1, d(2025, 1, 1)}};
-    const JournalStatistics s = computeStatistics(entries, kToday);
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
     // December 1990, 34 whole years, January 2025.
     EXPECT_EQ(s.months, 1 + 34 * 12 + 1);
     ASSERT_EQ(s.stacks.size(), 1u);

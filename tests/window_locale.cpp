@@ -55,7 +55,7 @@ QList<Dated> mixedJournal()
         {"44300.3", QStringLiteral("American"), QStringLiteral("12/13/2021 3:48:49 AM")},
         {"44300.4", QStringLiteral("Typed"), kTypedDate},
         {"44300.5", QStringLiteral("Own"),
-         dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 11), QTime(12, 0)), userSettings())},
+         datetext::dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 11), QTime(12, 0)), userSettings())},
     };
 }
 
@@ -107,7 +107,7 @@ void writeMixedJournal(const ProgramFolder &folder)
 QStringList markedTitles(const MainWindow &w)
 {
     const QAbstractItemModel *model = recordList(w)->model();
-    const QString hint = unreadableDateHint(userSettings());
+    const QString hint = datetext::unreadableDateHint(userSettings());
     QStringList titles;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex cell = model->index(row, 2);
@@ -204,7 +204,7 @@ void TestWindowLocale::newRecordWithATypedDate()
     auto w = openWindow(folder);
     QVERIFY(w);
     const DateSettings settings = userSettings();
-    const QString hint = unreadableDateHint(settings);
+    const QString hint = datetext::unreadableDateHint(settings);
 
     // F1 opens the new record's properties: its own date is read, a typed
     // one is not, and the hint under the field says so while it shows.
@@ -267,7 +267,7 @@ void TestWindowLocale::newRecordWithATypedDate()
 
     // Its date in the user's form, read back as the same second.
     double read = 0;
-    QVERIFY2(tryParseDateTime(seen.date, settings, QDate::currentDate().year(), read), qPrintable(seen.date));
+    QVERIFY2(datetext::tryParseDateTime(seen.date, settings, QDate::currentDate().year(), read), qPrintable(seen.date));
     QVERIFY(std::abs(read - before) < 2.0 / 86400);
     QVERIFY(!seen.hintAtFirst);
     QVERIFY(!seen.hintAfterRussianForm);
@@ -294,7 +294,7 @@ void TestWindowLocale::newRecordWithATypedDate()
     QVERIFY(before3 != sorted);
 
     // F4 on it with a date in the user's own form: it reads again.
-    const QString ownDate = dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);
+    const QString ownDate = datetext::dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);
     bool hintShown = true;
     watcher->answer([&](QWidget *modal) {
         auto *form = qobject_cast<PropertiesDialog *>(modal);

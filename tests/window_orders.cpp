@@ -319,7 +319,7 @@ void TestWindowOrders::unreadableDate()
     // would be read.
     const QAbstractItemModel *model = recordList(*w)->model();
     const QStringList dates = columnTexts(*w, 2);
-    const QString hint = unreadableDateHint(DateSettings::fromSystem());
+    const QString hint = datetext::unreadableDateHint(DateSettings::fromSystem());
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex cell = model->index(row, 2);
         const bool unreadable = row >= kByDate.size();

@@ -148,25 +148,6 @@
     </message>
 </context>
 <context>
-    <name>DraftSession</name>
-    <message>
-        <source>Draft not saved</source>
-        <translation>Черновик не сохранён</translation>
-    </message>
-    <message>
-        <source>Recovery</source>
-        <translation>Восстановление</translation>
-    </message>
-    <message>
-        <source>An unsaved text of a deleted record was found. Recover it as a new record?</source>
-        <translation>Найден несохранённый текст удалённой записи. Восстановить как новую запись?</translation>
-    </message>
-    <message>
-        <source>An unsaved text of the record “%1” of %2 was found. Recover it?</source>
-        <translation>Найден несохранённый текст записи «%1» от %2. Восстановить?</translation>
-    </message>
-</context>
-<context>
     <name>Export</name>
     <message>
         <source>Date: </source>
@@ -827,6 +808,25 @@
     <message>
         <source>This text cannot be edited: it holds both NUL bytes and the sign ␀ that shows them, and a save could not tell them apart</source>
         <translation>Этот текст нельзя править: в нём есть и нулевые байты, и знак ␀, которым они показаны, и при сохранении их было бы не различить</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDrafts</name>
+    <message>
+        <source>Draft not saved</source>
+        <translation>Черновик не сохранён</translation>
+    </message>
+    <message>
+        <source>Recovery</source>
+        <translation>Восстановление</translation>
+    </message>
+    <message>
+        <source>An unsaved text of a deleted record was found. Recover it as a new record?</source>
+        <translation>Найден несохранённый текст удалённой записи. Восстановить как новую запись?</translation>
+    </message>
+    <message>
+        <source>An unsaved text of the record “%1” of %2 was found. Recover it?</source>
+        <translation>Найден несохранённый текст записи «%1» от %2. Восстановить?</translation>
     </message>
 </context>
 </TS>

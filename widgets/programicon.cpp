@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-QIcon programIcon()
+QIcon programicon::icon()
 {
     QIcon icon;
     // Every size the resources hold; each file tells its own size.

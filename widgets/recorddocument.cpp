@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-void layOutRecord(QTextDocument &document, const PrintedRecord &record)
+void recorddocument::layOut(QTextDocument &document, const PrintedRecord &record)
 {
     document.clear();
     QFont font = QApplication::font();
@@ -46,9 +46,9 @@ void layOutRecord(QTextDocument &document, const PrintedRecord &record)
     cursor.insertText(record.text, plain);
 }
 
-void printRecord(QPrinter &printer, const PrintedRecord &record)
+void recorddocument::print(QPrinter &printer, const PrintedRecord &record)
 {
     QTextDocument document;
-    layOutRecord(document, record);
+    recorddocument::layOut(document, record);
     document.print(&printer);
 }

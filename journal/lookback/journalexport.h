@@ -16,17 +16,11 @@ enum class Format { Html, PlainText };
 // answers false to cancel.
 using Progress = std::function<bool(qsizetype done)>;
 
-// A file the program writes for the user (an export, a picture) never goes
-// into the data folder, where it could take the place of a record's file or
-// be listed as a record itself. Throws AppError when path would land there,
-// links followed.
-void checkOutsideDataFolder(const QString &path, const QString &dataFolder);
-
 // Writes records, in the given order, to path as one UTF-8 file, replacing it
 // atomically; the file is written as it is made, never held whole in memory.
 // Nothing is written when cancelled (returns false) or when it
 // fails (throws AppError saying why, fileerror::fileNotSaved(), or that of
-// checkOutsideDataFolder()). A text that cannot be read is exported
+// pathguard::checkOutsideDataFolder()). A text that cannot be read is exported
 // as empty with a note; a missing one is an empty text, as the window shows
 // it.
 bool exportRecords(const QString &path, Format format, std::span<const store::ListedRecord> records,

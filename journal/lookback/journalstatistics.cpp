@@ -17,18 +17,18 @@ bool startsWithDigit(const QString &value)
 
 } // namespace
 
-int monthNumber(QDate day)
+int journalstatistics::monthNumber(QDate day)
 {
     return day.year() * 12 + day.month() - 1;
 }
 
-MonthPeriods groupMonths(const JournalStatistics &statistics, int maxBars)
+MonthPeriods journalstatistics::groupMonths(const JournalStatistics &statistics, int maxBars)
 {
     MonthPeriods bars;
     bars.firstMonth = statistics.firstMonth;
     while ((statistics.months + bars.periodMonths - 1) / bars.periodMonths > maxBars)
         bars.periodMonths *= bars.periodMonths == 1 ? 12 : 10;
-    const int firstNumber = bars.firstMonth.isValid() ? monthNumber(bars.firstMonth) : 0;
+    const int firstNumber = bars.firstMonth.isValid() ? journalstatistics::monthNumber(bars.firstMonth) : 0;
     bars.offset = firstNumber % bars.periodMonths;
     bars.count = statistics.months == 0 ? 0 : (bars.offset + statistics.months + bars.periodMonths - 1) / bars.periodMonths;
     if (bars.count > 0 && bars.offset != 0)
@@ -104,7 +104,7 @@ std::vector<int> awarenessOrder(const ValueIndex &index)
 }
 
 // The stacks, in the list's order: a value with a leading digit stands for
-// itself (the most frequent kMaxValueStacks of them), the others share one
+// itself (the most frequent journalstatistics::kMaxValueStacks of them), the others share one
 // stack, which takes the place of the first of them; "?" is a record without
 // a value. Returns each value's stack.
 std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byAwareness,
@@ -115,18 +115,18 @@ std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byA
         if (startsWithDigit(index.values[size_t(id)]))
             digitIds.push_back(id);
     }
-    if (digitIds.size() > size_t(kMaxValueStacks)) {
+    if (digitIds.size() > size_t(journalstatistics::kMaxValueStacks)) {
         std::vector<int> kept = digitIds;
         std::stable_sort(kept.begin(), kept.end(),
                          [&](int a, int b) { return index.counts[size_t(a)] > index.counts[size_t(b)]; });
-        kept.resize(size_t(kMaxValueStacks));
+        kept.resize(size_t(journalstatistics::kMaxValueStacks));
         std::erase_if(digitIds, [&](int id) { return std::find(kept.begin(), kept.end(), id) == kept.end(); });
     }
     std::vector<int> stackOf(index.values.size(), -1);
     int otherStack = -1;
     for (const int id : byAwareness) {
         const QString &value = index.values[size_t(id)];
-        if (value == kNoAwareness) {
+        if (value == journalstatistics::kNoAwareness) {
             stackOf[size_t(id)] = int(stacks.size());
             stacks.push_back({AwarenessStack::Kind::None, {}, {}});
         } else if (std::find(digitIds.begin(), digitIds.end(), id) != digitIds.end()) {
@@ -148,7 +148,7 @@ std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byA
 void countMonths(std::span<const StatisticsEntry> entries, const ValueIndex &index, const std::vector<int> &stackOf,
                  JournalStatistics &s)
 {
-    const int firstMonthNumber = monthNumber(s.first);
+    const int firstMonthNumber = journalstatistics::monthNumber(s.first);
     std::vector<bool> dated(s.stacks.size(), false);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].day.isValid())
@@ -169,7 +169,7 @@ void countMonths(std::span<const StatisticsEntry> entries, const ValueIndex &ind
         if (!day.isValid())
             continue;
         const int stack = newIndex[size_t(stackOf[size_t(index.idOfEntry[i])])];
-        ++s.stacks[size_t(stack)].perMonth[size_t(monthNumber(day) - firstMonthNumber)];
+        ++s.stacks[size_t(stack)].perMonth[size_t(journalstatistics::monthNumber(day) - firstMonthNumber)];
     }
 }
 
@@ -194,7 +194,7 @@ void countRuns(std::vector<qint64> days, qint64 todayNumber, JournalStatistics &
 
 } // namespace
 
-JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QDate today)
+JournalStatistics journalstatistics::computeStatistics(std::span<const StatisticsEntry> entries, QDate today)
 {
     JournalStatistics s;
     s.total = int(entries.size());
@@ -216,13 +216,13 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
     s.first = QDate::fromJulianDay(*lowest);
     s.last = QDate::fromJulianDay(*highest);
     s.firstMonth = QDate(s.first.year(), s.first.month(), 1);
-    s.months = monthNumber(s.last) - monthNumber(s.first) + 1;
+    s.months = journalstatistics::monthNumber(s.last) - journalstatistics::monthNumber(s.first) + 1;
     countMonths(entries, index, stackOf, s);
     countRuns(std::move(days), todayNumber, s);
     return s;
 }
 
-JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, const DateSettings &settings,
+JournalStatistics journalstatistics::computeStatistics(std::span<const store::ListedRecord> rows, const DateSettings &settings,
                                     QDate today)
 {
     std::vector<StatisticsEntry> entries;
@@ -230,9 +230,9 @@ JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, c
     for (const store::ListedRecord &row : rows) {
         double moment = 0;
         QDate day;
-        if (tryParseDateTime(row.date, settings, today.year(), moment))
+        if (datetext::tryParseDateTime(row.date, settings, today.year(), moment))
             day = stamp::toDateTime(moment).date();
         entries.push_back({row.awareness, day});
     }
-    return computeStatistics(entries, today);
+    return journalstatistics::computeStatistics(entries, today);
 }

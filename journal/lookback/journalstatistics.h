@@ -75,6 +75,8 @@ struct MonthPeriods
     std::vector<int> perPeriod(const AwarenessStack &stack) const;
 };
 
+namespace journalstatistics {
+
 MonthPeriods groupMonths(const JournalStatistics &statistics, int maxBars);
 
 // The months from year 0 on: the difference of two is the months between them.
@@ -94,3 +96,5 @@ JournalStatistics computeStatistics(std::span<const StatisticsEntry> entries, QD
 // reads it, under the user's settings.
 JournalStatistics computeStatistics(std::span<const store::ListedRecord> rows, const DateSettings &settings,
                                     QDate today);
+
+} // namespace journalstatistics

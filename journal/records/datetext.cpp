@@ -333,7 +333,7 @@ bool isNumericDatePattern(const QString &f)
 
 bool roundTrips(const DateSettings &s)
 {
-    const int year = thisYear();
+    const int year = datetext::thisYear();
     const QDateTime samples[] = {
         QDateTime(QDate(year, 12, 31), QTime(23, 59, 58)),
         QDateTime(QDate(year, 2, 3), QTime(1, 2, 3)),
@@ -343,7 +343,7 @@ bool roundTrips(const DateSettings &s)
     for (const QDateTime &sample : samples) {
         const double m = stamp::fromDateTime(sample);
         double back = 0;
-        if (!tryParseDateTime(dateTimeText(m, s), s, year, back) || back != m)
+        if (!datetext::tryParseDateTime(datetext::dateTimeText(m, s), s, year, back) || back != m)
             return false;
     }
     return true;
@@ -427,7 +427,7 @@ DateSettings DateSettings::fromLocale(const QLocale &locale)
     return plain;
 }
 
-QString dateTimeText(double m, const DateSettings &settings)
+QString datetext::dateTimeText(double m, const DateSettings &settings)
 {
     const QDateTime at = stamp::toDateTime(m);
     QString out = dateText(at.date(), settings);
@@ -456,7 +456,7 @@ bool readUserForm(const QString &text, const DateSettings &settings, int current
 
 } // namespace
 
-bool tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear, double &result)
+bool datetext::tryParseDateTime(const QString &text, const DateSettings &settings, int currentYear, double &result)
 {
     // A journal outlives the settings it was written under.
     return readUserForm(text, settings, currentYear, result) || readFixedForm(text, currentYear, result);
@@ -472,23 +472,23 @@ double exampleMoment()
 
 } // namespace
 
-QString unreadableDateHint(const DateSettings &settings)
+QString datetext::unreadableDateHint(const DateSettings &settings)
 {
     return QCoreApplication::translate("DateText", "The date is not recognised. Expected: %1")
-        .arg(dateTimeText(exampleMoment(), settings));
+        .arg(datetext::dateTimeText(exampleMoment(), settings));
 }
 
-double parseDateTime(const QString &text, const DateSettings &settings, int currentYear)
+double datetext::parseDateTime(const QString &text, const DateSettings &settings, int currentYear)
 {
     double m = 0;
-    if (!tryParseDateTime(text, settings, currentYear, m))
+    if (!datetext::tryParseDateTime(text, settings, currentYear, m))
         throw AppError(QCoreApplication::translate("DateText",
                                                    "Could not read the date “%1”: expected a date such as %2")
-                           .arg(text, dateTimeText(exampleMoment(), settings)));
+                           .arg(text, datetext::dateTimeText(exampleMoment(), settings)));
     return m;
 }
 
-int thisYear()
+int datetext::thisYear()
 {
     return QDate::currentDate().year();
 }

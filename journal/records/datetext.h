@@ -26,6 +26,8 @@ struct DateSettings
     static DateSettings fromSystem() { return fromLocale(QLocale::system()); }
 };
 
+namespace datetext {
+
 // The year two-number dates take: the current one, read at each call so a
 // program left running over New Year follows it.
 int thisYear();
@@ -49,3 +51,5 @@ bool tryParseDateTime(const QString &text, const DateSettings &settings, int cur
 // What the user sees at a date text that cannot be read: that it was not
 // recognised, and an example of the form that is.
 QString unreadableDateHint(const DateSettings &settings);
+
+} // namespace datetext

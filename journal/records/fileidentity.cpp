@@ -16,7 +16,7 @@ bool FileIdentity::sameContent(const FileIdentity &other) const
     return state == State::Missing || (size == other.size && hash == other.hash);
 }
 
-IdentifiedRead readIdentified(const fs::FilePath &path, qint64 maxBytes)
+IdentifiedRead fileidentity::readIdentified(const fs::FilePath &path, qint64 maxBytes)
 {
     fs::ReadResult file = fs::readRegularFile(path, maxBytes);
     switch (file.status) {

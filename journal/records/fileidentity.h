@@ -32,6 +32,10 @@ struct IdentifiedRead
     QByteArray bytes; // empty unless present
 };
 
+namespace fileidentity {
+
 // Reads the file once: its bytes and the identity of exactly those bytes.
 // Files over maxBytes, folders, FIFOs and devices are Unreadable.
 IdentifiedRead readIdentified(const fs::FilePath &path, qint64 maxBytes);
+
+} // namespace fileidentity

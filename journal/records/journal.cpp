@@ -27,13 +27,13 @@ void Journal::makeDataFolder() const
 std::vector<store::ListedRecord> Journal::list() const
 {
     std::vector<store::ListedRecord> records = store::listRecords(folder);
-    dropUnfinishedClaims(records);
+    storedfields::dropUnfinishedClaims(records);
     return records;
 }
 
 store::ListedRecord Journal::add(double moment, const DateSettings &settings, const QString &givenTitle) const
 {
-    const QString date = dateTimeText(moment, settings);
+    const QString date = datetext::dateTimeText(moment, settings);
     const QString title =
         givenTitle.isEmpty() ? QCoreApplication::translate("Journal", "New record of %1").arg(date) : givenTitle;
     // Both fields or neither: a settings file with a title and no date would
@@ -46,7 +46,7 @@ store::ListedRecord Journal::add(double moment, const DateSettings &settings, co
     } catch (const AppError &) {
         // A missing text file reads as an empty text; the first save makes it.
     }
-    return {files, title, settingsfile::kMissing, date};
+    return {{title, settingsfile::kMissing, date}, files};
 }
 
 RecordFields Journal::setProperties(const RecordFiles &record, const RecordFields &shown,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datetext.h"
+#include "editedfields.h"
 #include "filesystem.h"
 #include "listing.h"
 #include "recordfields.h"

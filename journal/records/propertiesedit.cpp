@@ -6,7 +6,7 @@ PropertiesEdit PropertiesEdit::begin(const RecordFiles &record)
 {
     PropertiesEdit edit;
     edit.files = record;
-    edit.read = readStoredFields(record.settingsPath());
+    edit.read = storedfields::readStoredFields(record.settingsPath());
     return edit;
 }
 
@@ -14,11 +14,11 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
 {
     if (changes.isEmpty())
         return Outcome::Unchanged;
-    if (recordDeleted(files))
+    if (storedfields::recordDeleted(files))
         return Outcome::RecordDeleted;
     // A file that cannot be read now is not asked about: its write fails
     // and says why.
-    const StoredFields now = readStoredFields(files.settingsPath());
+    const StoredFields now = storedfields::readStoredFields(files.settingsPath());
     const bool changedMeanwhile = now.readable != read.readable
         || (changes.title && now.rawTitle != read.rawTitle)
         || (changes.awareness && now.rawAwareness != read.rawAwareness)
@@ -38,6 +38,6 @@ PropertiesEdit::Outcome PropertiesEdit::save(const Changes &changes, const Answe
         changed.append({QStringLiteral("Perception"), *changes.awareness});
     const fs::FilePath ini = files.settingsPath();
     settingsfile::writeFields(ini, changed);
-    read = readStoredFields(ini);
+    read = storedfields::readStoredFields(ini);
     return Outcome::Saved;
 }

@@ -208,7 +208,7 @@ bool RecordList::useDateSettings(const DateSettings &settings, int currentYear)
 bool RecordList::readable(size_t r) const
 {
     if (keyStates[r] == Unknown)
-        keyStates[r] = tryParseDateTime(rows[r].date, keySettings, keyYear, dateKeys[r]) ? Valid : Invalid;
+        keyStates[r] = datetext::tryParseDateTime(rows[r].date, keySettings, keyYear, dateKeys[r]) ? Valid : Invalid;
     return keyStates[r] == Valid;
 }
 
@@ -229,7 +229,7 @@ std::vector<int> RecordList::dateOrder(const DateSettings &settings, int current
     // Dates are parsed in the order the records lie in memory.
     for (size_t r = 0; r < n; ++r) {
         if (r + kAhead < n && keyStates[r + kAhead] == Unknown)
-            prefetch(rows[r + kAhead].date.constData(), 1, PrefetchFor::Reading);
+            prefetch::ahead(rows[r + kAhead].date.constData(), 1, prefetch::Use::Reading);
         readable(r);
     }
     // A date that cannot be read is later than none, so its row goes after
@@ -263,7 +263,7 @@ std::vector<int> RecordList::textOrder(Order order) const
     std::vector<TextKey> byRecord(n);
     for (size_t r = 0; r < n; ++r) {
         if (r + kAhead < n)
-            prefetch(text(r + kAhead).constData(), 1, PrefetchFor::Reading);
+            prefetch::ahead(text(r + kAhead).constData(), 1, prefetch::Use::Reading);
         byRecord[r] = textKey(text(r));
     }
     std::vector<TextKey> keys(n);

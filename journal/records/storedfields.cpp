@@ -16,7 +16,7 @@ std::optional<QByteArray> copied(std::optional<QByteArrayView> raw)
 
 } // namespace
 
-StoredFields readStoredFields(const fs::FilePath &iniPath)
+StoredFields storedfields::readStoredFields(const fs::FilePath &iniPath)
 {
     StoredFields fields;
     fields.title = fields.awareness = fields.date = settingsfile::kMissing;
@@ -37,24 +37,24 @@ StoredFields readStoredFields(const fs::FilePath &iniPath)
     return fields;
 }
 
-bool recordDeleted(const RecordFiles &record)
+bool storedfields::recordDeleted(const RecordFiles &record)
 {
     const fs::FilePath settings = record.settingsPath();
     // "folder/." names something only while the folder is a folder.
     return !fs::nameTaken(settings) && fs::nameTaken(settings.folder() + "/.");
 }
 
-bool isUnfinishedClaim(const RecordFiles &record)
+bool storedfields::isUnfinishedClaim(const RecordFiles &record)
 {
     // Reading at most nothing tells an empty regular file from everything else.
     return fs::readRegularFile(record.settingsPath(), 0).status == fs::ReadStatus::Ok
         && !fs::nameTaken(record.textPath());
 }
 
-void dropUnfinishedClaims(std::vector<store::ListedRecord> &records)
+void storedfields::dropUnfinishedClaims(std::vector<store::ListedRecord> &records)
 {
     std::erase_if(records, [](const store::ListedRecord &r) {
         return r.title == settingsfile::kMissing && r.awareness == settingsfile::kMissing
-            && r.date == settingsfile::kMissing && isUnfinishedClaim(r.files);
+            && r.date == settingsfile::kMissing && storedfields::isUnfinishedClaim(r.files);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "filesystem.h"
 #include "listing.h"
+#include "recordfields.h"
 #include "recordfiles.h"
 
 #include <QByteArray>
@@ -11,17 +12,18 @@
 #include <vector>
 
 // The three fields of one record's settings file as it stands now, read the
-// way the listing reads them.
-struct StoredFields
+// way the listing reads them (the fields themselves as the list shows them,
+// "?" when missing or unreadable).
+struct StoredFields : RecordFields
 {
     bool exists = false;  // something has the settings file's name
     bool readable = false;
     // The raw values, to tell a changed field from an unchanged one whatever
     // its encoding; nothing when the key is missing.
     std::optional<QByteArray> rawTitle, rawAwareness, rawDate;
-    // As the list shows them ("?" when missing or unreadable).
-    QString title, awareness, date;
 };
+
+namespace storedfields {
 
 StoredFields readStoredFields(const fs::FilePath &iniPath);
 
@@ -38,3 +40,5 @@ bool isUnfinishedClaim(const RecordFiles &record);
 // Leaves out of a listing the unfinished claims; only the records read as
 // three question marks, as an empty settings file reads, are looked at again.
 void dropUnfinishedClaims(std::vector<store::ListedRecord> &records);
+
+} // namespace storedfields

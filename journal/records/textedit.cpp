@@ -11,7 +11,7 @@
 
 TextEdit TextEdit::begin(const RecordFiles &record)
 {
-    IdentifiedRead read = readIdentified(record.textPath(), store::kMaxTextBytes);
+    IdentifiedRead read = fileidentity::readIdentified(record.textPath(), store::kMaxTextBytes);
     if (read.identity.state == FileIdentity::State::Unreadable)
         throw fileerror::textNotOpened(
             fileerror::whyUnreadable(record.textPath().toString(), store::kMaxTextBytes), record.textPath().toString());
@@ -36,9 +36,9 @@ TextEdit::Conflict TextEdit::conflict() const
     if (!fs::nameTaken(files.settingsPath())) {
         // With the data folder gone there is nothing to ask: the write fails
         // and says why.
-        return recordDeleted(files) ? Conflict::RecordDeleted : Conflict::None;
+        return storedfields::recordDeleted(files) ? Conflict::RecordDeleted : Conflict::None;
     }
-    const FileIdentity now = readIdentified(files.textPath(), store::kMaxTextBytes).identity;
+    const FileIdentity now = fileidentity::readIdentified(files.textPath(), store::kMaxTextBytes).identity;
     return now.sameContent(onDisk) ? Conflict::None : Conflict::TextChanged;
 }
 
@@ -56,7 +56,7 @@ TextEdit::Outcome TextEdit::save(const QString &text, const Answers &answers)
             return Outcome::NotSaved;
         const RecordFiles added = answers.addRecord();
         files = added;
-        onDisk = readIdentified(files.textPath(), store::kMaxTextBytes).identity;
+        onDisk = fileidentity::readIdentified(files.textPath(), store::kMaxTextBytes).identity;
         startText.clear();
         write(text);
         return Outcome::SavedAsNew;

@@ -14,7 +14,7 @@ namespace {
 
 Version read(const fs::FilePath &settings, const fs::FilePath &text)
 {
-    const StoredFields fields = readStoredFields(settings);
+    const StoredFields fields = storedfields::readStoredFields(settings);
     return {fields.title, fields.awareness, fields.date, store::readText(text).text};
 }
 

@@ -130,8 +130,9 @@ StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs)
                 stray.nextDueMs = due;
             continue;
         }
-        stray.listed.push_back({RecordFiles(folder, settings.toUtf8()), QCoreApplication::translate("SyncConflicts", "Text without a properties file"),
-                                QString(), QString()});
+        stray.listed.push_back({{QCoreApplication::translate("SyncConflicts", "Text without a properties file"),
+                                 QString(), QString()},
+                                RecordFiles(folder, settings.toUtf8())});
     }
     return stray;
 }
@@ -145,7 +146,8 @@ void completeList(std::vector<store::ListedRecord> &records, const std::vector<C
         // Another machine's words whose record is gone here: a record of its
         // own, or they would be on disk only.
         if (!c.hasSettings && !c.originalThere)
-            records.push_back({c.copy, QCoreApplication::translate("SyncConflicts", "Sync conflict copy"), QString(), c.name.date});
+            records.push_back({{QCoreApplication::translate("SyncConflicts", "Sync conflict copy"), QString(), c.name.date},
+                               c.copy});
     }
 }
 

@@ -141,8 +141,8 @@ void WatchWorker::absorb()
 store::ListedRecord WatchWorker::listed(const QByteArray &iniName) const
 {
     const RecordFiles files(fs::FilePath(folder), iniName);
-    const StoredFields fields = readStoredFields(files.settingsPath());
-    return store::ListedRecord{files, fields.title, fields.awareness, fields.date};
+    const StoredFields fields = storedfields::readStoredFields(files.settingsPath());
+    return store::ListedRecord{fields, files};
 }
 
 JournalChanges WatchWorker::look()

@@ -1,4 +1,4 @@
-#include "draftsession.h"
+#include "windowdrafts.h"
 
 #include "messages.h"
 #include "recordmodel.h"
@@ -14,12 +14,12 @@ namespace {
 
 QString notSavedText()
 {
-    return QCoreApplication::translate("DraftSession", "Draft not saved");
+    return QCoreApplication::translate("WindowDrafts", "Draft not saved");
 }
 
 QString recoveryCaption()
 {
-    return QCoreApplication::translate("DraftSession", "Recovery");
+    return QCoreApplication::translate("WindowDrafts", "Recovery");
 }
 
 // How long the end of the desktop session may wait for the last draft.
@@ -27,49 +27,49 @@ constexpr int kSessionEndWaitMs = 3000;
 
 } // namespace
 
-DraftSession::DraftSession(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
+WindowDrafts::WindowDrafts(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
                            std::function<QString()> currentText)
-    : QObject(window), window(window), note(note), owner(basePath), keeper(writer, std::move(currentText))
+    : QObject(window), window(window), note(note), owner(basePath), scheduler(writer, std::move(currentText))
 {
     connect(pane, &QPlainTextEdit::textChanged, this, [this] {
-        if (keeper.isKeeping())
-            keeper.noteChange();
+        if (scheduler.isKeeping())
+            scheduler.noteChange();
     });
-    connect(&keeper, &DraftKeeper::failingChanged, this, &DraftSession::showFailing);
+    connect(&scheduler, &DraftScheduler::failingChanged, this, &WindowDrafts::showFailing);
 #ifndef QT_NO_SESSIONMANAGER
     // The session may end the program without another event: the draft is on
     // the disk before it goes on.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
-        keeper.writeNow();
+        scheduler.writeNow();
         writer.waitUntilWritten(kSessionEndWaitMs);
     });
 #endif
     window->installEventFilter(this);
 }
 
-void DraftSession::begin(const RecordFiles &record)
+void WindowDrafts::begin(const RecordFiles &record)
 {
-    keeper.begin(owner.draftPath(record));
+    scheduler.begin(owner.draftPath(record));
 }
 
-void DraftSession::beginFromDraft(const RecordFiles &record, const journal::Draft &draft)
+void WindowDrafts::beginFromDraft(const RecordFiles &record, const journal::Draft &draft)
 {
-    keeper.beginFromDraft(owner.draftPath(record), draft.path);
+    scheduler.beginFromDraft(owner.draftPath(record), draft.path);
 }
 
-void DraftSession::discard()
+void WindowDrafts::discard()
 {
-    keeper.discard();
+    scheduler.discard();
     showFailing(false);
 }
 
-bool DraftSession::save(const std::function<bool()> &saveText)
+bool WindowDrafts::save(const std::function<bool()> &saveText)
 {
     bool saved = false;
     try {
         saved = saveText();
     } catch (...) {
-        keeper.writeNow();
+        scheduler.writeNow();
         throw;
     }
     // An edit the user chose not to save goes on; its words are on disk at
@@ -77,30 +77,30 @@ bool DraftSession::save(const std::function<bool()> &saveText)
     if (saved)
         discard();
     else
-        keeper.writeNow();
+        scheduler.writeNow();
     return saved;
 }
 
-void DraftSession::recordDeleted(const RecordFiles &record)
+void WindowDrafts::recordDeleted(const RecordFiles &record)
 {
     writer.remove(owner.draftPath(record));
 }
 
-std::optional<DraftSession::Recovery> DraftSession::offer(const RecordModel &model)
+std::optional<WindowDrafts::Recovery> WindowDrafts::offer(const RecordModel &model)
 {
     std::optional<Recovery> taken;
     owner.offer([&](const journal::Draft &draft, journal::DraftState state) {
         QString question;
         if (state == journal::DraftState::ForDeletedRecord) {
             question = QCoreApplication::translate(
-                "DraftSession", "An unsaved text of a deleted record was found. Recover it as a new record?");
+                "WindowDrafts", "An unsaved text of a deleted record was found. Recover it as a new record?");
         } else {
             const int row = model.rowOf(draft.record);
             // A record the list does not show (its settings file came after
             // the list was read) waits for the next start.
             if (row < 0)
                 return false;
-            question = QCoreApplication::translate("DraftSession",
+            question = QCoreApplication::translate("WindowDrafts",
                                                    "An unsaved text of the record “%1” of %2 was found. Recover it?")
                            .arg(model.at(row).title, model.at(row).date);
         }
@@ -112,19 +112,19 @@ std::optional<DraftSession::Recovery> DraftSession::offer(const RecordModel &mod
     return taken;
 }
 
-bool DraftSession::eventFilter(QObject *watched, QEvent *event)
+bool WindowDrafts::eventFilter(QObject *watched, QEvent *event)
 {
     // Hidden (Esc or the window manager) or left for another window: the
     // user may not come back before the machine goes down.
-    if (watched == window && keeper.isKeeping()) {
+    if (watched == window && scheduler.isKeeping()) {
         if (event->type() == QEvent::WindowDeactivate
             || (event->type() == QEvent::WindowStateChange && window->isMinimized()))
-            keeper.writeNow();
+            scheduler.writeNow();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void DraftSession::showFailing(bool failing)
+void WindowDrafts::showFailing(bool failing)
 {
     if (failing == (note->text() == notSavedText()))
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "draftkeeper.h"
+#include "draftscheduler.h"
 #include "draftowner.h"
 #include "drafts.h"
 #include "draftwriter.h"
@@ -21,7 +21,7 @@ class RecordModel;
 // window, hands the text to the draft writer when a draft is due, shows in
 // the status bar when drafts cannot be written, and asks at start-up which
 // drafts to take back. The window tells it when an edit begins and ends.
-class DraftSession : public QObject
+class WindowDrafts : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ public:
     // currentText gives the pane's text as it would be saved; note is the
     // status bar panel that tells of failing draft writes.
     // basePath is the journal's folder.
-    DraftSession(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
+    WindowDrafts(QWidget *window, const QString &basePath, QPlainTextEdit *pane, QLabel *note,
                  std::function<QString()> currentText);
 
     void begin(const RecordFiles &record);
@@ -64,6 +64,6 @@ private:
     QLabel *note;
     DraftOwner owner;
     DraftWriter writer;
-    DraftKeeper keeper;
+    DraftScheduler scheduler;
     QString noteBeforeFailing;
 };

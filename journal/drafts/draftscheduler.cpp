@@ -1,19 +1,19 @@
-#include "draftkeeper.h"
+#include "draftscheduler.h"
 
 #include "draftwriter.h"
 
 #include <utility>
 
-DraftKeeper::DraftKeeper(DraftWriter &writer, TextSource currentText, QObject *parent)
+DraftScheduler::DraftScheduler(DraftWriter &writer, TextSource currentText, QObject *parent)
     : QObject(parent), writer(writer), currentText(std::move(currentText))
 {
     timer.setSingleShot(true);
     timer.setInterval(kDefaultDelayMs);
-    connect(&timer, &QTimer::timeout, this, &DraftKeeper::writeDue);
-    connect(&writer, &DraftWriter::written, this, &DraftKeeper::onWritten);
+    connect(&timer, &QTimer::timeout, this, &DraftScheduler::writeDue);
+    connect(&writer, &DraftWriter::written, this, &DraftScheduler::onWritten);
 }
 
-void DraftKeeper::begin(const fs::FilePath &draftPath)
+void DraftScheduler::begin(const fs::FilePath &draftPath)
 {
     timer.stop();
     path = draftPath;
@@ -23,7 +23,7 @@ void DraftKeeper::begin(const fs::FilePath &draftPath)
     setFailing(false);
 }
 
-void DraftKeeper::beginFromDraft(const fs::FilePath &draftPath, const fs::FilePath &recoveredPath)
+void DraftScheduler::beginFromDraft(const fs::FilePath &draftPath, const fs::FilePath &recoveredPath)
 {
     begin(draftPath);
     if (recoveredPath == draftPath)
@@ -33,7 +33,7 @@ void DraftKeeper::beginFromDraft(const fs::FilePath &draftPath, const fs::FilePa
     writeNow();
 }
 
-void DraftKeeper::noteChange()
+void DraftScheduler::noteChange()
 {
     if (!isKeeping())
         return;
@@ -44,13 +44,13 @@ void DraftKeeper::noteChange()
         timer.start();
 }
 
-void DraftKeeper::writeNow()
+void DraftScheduler::writeNow()
 {
     if (changed)
         writeDue();
 }
 
-bool DraftKeeper::discard()
+bool DraftScheduler::discard()
 {
     timer.stop();
     changed = false;
@@ -61,7 +61,7 @@ bool DraftKeeper::discard()
     return (old.isEmpty() || writer.remove(old)) && supersededGone;
 }
 
-void DraftKeeper::stop()
+void DraftScheduler::stop()
 {
     writeNow();
     timer.stop();
@@ -69,7 +69,7 @@ void DraftKeeper::stop()
     supersededPath = fs::FilePath();
 }
 
-void DraftKeeper::writeDue()
+void DraftScheduler::writeDue()
 {
     timer.stop();
     if (!isKeeping())
@@ -78,7 +78,7 @@ void DraftKeeper::writeDue()
     lastTicket = writer.write(path, currentText());
 }
 
-void DraftKeeper::onWritten(const fs::FilePath &writtenPath, bool ok, quint64 ticket)
+void DraftScheduler::onWritten(const fs::FilePath &writtenPath, bool ok, quint64 ticket)
 {
     if (writtenPath != path || ticket <= ticketAtBegin)
         return;
@@ -94,7 +94,7 @@ void DraftKeeper::onWritten(const fs::FilePath &writtenPath, bool ok, quint64 ti
     }
 }
 
-void DraftKeeper::setFailing(bool value)
+void DraftScheduler::setFailing(bool value)
 {
     if (failing == value)
         return;

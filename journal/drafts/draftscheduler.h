@@ -15,7 +15,7 @@ class DraftWriter;
 // it off, so a user who never pauses still loses at most that much), or at
 // once when the window asks, as it does when it is hidden, loses the focus or
 // the session ends.
-class DraftKeeper : public QObject
+class DraftScheduler : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
 
     static constexpr int kDefaultDelayMs = 2000;
 
-    DraftKeeper(DraftWriter &writer, TextSource currentText, QObject *parent = nullptr);
+    DraftScheduler(DraftWriter &writer, TextSource currentText, QObject *parent = nullptr);
 
     void setDelay(int milliseconds) { timer.setInterval(milliseconds); }
 
