@@ -82,7 +82,7 @@ void RecordDocumentTest::printedText()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
 
-    const QString printed = printToText({title, QStringLiteral("13.12.2026 5:22"), awareness, text});
+    const QString printed = printToText({{title, awareness, QStringLiteral("13.12.2026 5:22")}, text});
     QStringList found;
     for (const QString &line : printed.split(u'\n')) {
         if (!line.trimmed().isEmpty() && line.trimmed() != QStringLiteral("1"))
@@ -98,7 +98,7 @@ void RecordDocumentTest::longTextRunsOverPages()
         text += QStringLiteral("Строка номер %1 длинного сна.\n").arg(i);
     // One word wider than the page is broken, not cut off.
     text += QString(300, u'ж');
-    const QString printed = printToText({QStringLiteral("Длинный"), QStringLiteral("1.1.2020"), QStringLiteral("1"), text});
+    const QString printed = printToText({{QStringLiteral("Длинный"), QStringLiteral("1"), QStringLiteral("1.1.2020")}, text});
     QVERIFY(printed.count(u'\f') >= 3);
     QVERIFY(printed.contains(QStringLiteral("Строка номер 1 длинного сна.")));
     QVERIFY(printed.contains(QStringLiteral("Строка номер 200 длинного сна.")));
