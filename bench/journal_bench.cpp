@@ -537,7 +537,7 @@ void BM_AddRecord(benchmark::State &state)
         const QString date = datetext::dateTimeText(now, settings);
         const RecordFiles record = journal::Journal(base).recordFiles(stamp::text(now, settings.decimalSeparator));
         const QPersistentModelIndex added(model->index(
-            model->appendRow({record, QStringLiteral("Новая запись от ") + date, settingsfile::kMissing, date}), 0));
+            model->appendRow({{QStringLiteral("Новая запись от ") + date, settingsfile::kMissing, date}, record}), 0));
         form.setOrder(form.order());
         focusRow(form, added.row());
         settle();
