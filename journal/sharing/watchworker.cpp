@@ -179,9 +179,13 @@ JournalChanges WatchWorker::look()
         // A settings file, a copy's too, makes a row that changes.
         if (isSettingsName(name) || (shown && name == shownTextName))
             continue;
-        // The text of a record the list has is the record's own business.
-        if (!syncconflicts::parse(QString::fromUtf8(name)) && known->contains(name.chopped(4) + ".ini"))
-            continue;
+        // The text of a record the list has, or of one that came or went in
+        // this look, is the record's own business.
+        if (!syncconflicts::parse(QString::fromUtf8(name))) {
+            const QByteArray settingsName = name.chopped(4) + ".ini";
+            if (known->contains(settingsName) || dirty.count(settingsName))
+                continue;
+        }
         changes.sideFilesChanged = true;
         break;
     }
