@@ -10,9 +10,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # locales: the definitions localedef builds the tests' Russian, German and
 # Pashto locales from. poppler-utils: pdftotext reads printed pages back.
 # python3-pyatspi, at-spi2-core, dbus, xvfb, xdotool: the screen reader's
-# view of the running program (scripts/atspi_tree.py).
+# view of the running program (scripts/atspi_tree.py). syncthing: the real
+# sync engine two windows share a journal through (sync_syncthing), which
+# fails here without it rather than skip.
 install_missing "${BUILD_PACKAGES[@]}" libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream locales \
-    poppler-utils fonts-dejavu-core python3-pyatspi at-spi2-core dbus xvfb xdotool
+    poppler-utils fonts-dejavu-core python3-pyatspi at-spi2-core dbus xvfb xdotool syncthing
+export MORVANTA_REQUIRE_SYNCTHING=1
 
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -61,6 +61,8 @@ QString summary(const JournalChanges &c)
         parts << QStringLiteral("-%1").arg(QFileInfo(r.settingsPath().toString()).fileName());
     if (c.shownTextChanged)
         parts << QStringLiteral("shown text");
+    if (c.sideFilesChanged)
+        parts << QStringLiteral("side files");
     return parts.join(u' ');
 }
 
@@ -74,6 +76,9 @@ enum class Step {
     DeleteShownText,
     DeleteRecord,
     OtherFiles,
+    TextAlone,
+    ConflictCopyOfText,
+    ConflictCopyGone,
     OwnSave,
     OwnAdd,
     OwnDelete,
@@ -194,6 +199,11 @@ void SharingWatchTest::look_data()
     QTest::newRow("another text replaced") << Step::ReplaceOtherText << QString();
     QTest::newRow("record deleted") << Step::DeleteRecord << QStringLiteral("-45000.2.ini");
     QTest::newRow("files that are no records") << Step::OtherFiles << QString();
+    // A sync tool brings a text before its settings file, or a conflict
+    // copy of a text alone: no row changes, but the marks of the list may.
+    QTest::newRow("a text alone") << Step::TextAlone << QStringLiteral("side files");
+    QTest::newRow("a conflict copy of a text") << Step::ConflictCopyOfText << QStringLiteral("side files");
+    QTest::newRow("a conflict copy gone") << Step::ConflictCopyGone << QStringLiteral("side files");
     QTest::newRow("own save") << Step::OwnSave << QString();
     QTest::newRow("own new record") << Step::OwnAdd << QString();
     QTest::newRow("own delete") << Step::OwnDelete << QString();
@@ -204,6 +214,10 @@ void SharingWatchTest::look()
 {
     QFETCH(Step, step);
     QFETCH(QString, reported);
+    if (reported == u"side files" && !FolderEvents::namesEntries())
+        QSKIP("a full pass tells of records only");
+    if (step == Step::ConflictCopyGone)
+        replace(path(QStringLiteral("45000.2.sync-conflict-20261130-083015-ABCDEFG.txt")), "Старый текст");
 
     JournalWatcher watcher(data);
     watcher.start();
@@ -240,8 +254,18 @@ void SharingWatchTest::look()
         replace(path(QStringLiteral("45000.2.draft")), "Черновик");
         replace(path(QStringLiteral(".morvanta-lock-0123")), "1\n");
         replace(path(QStringLiteral("45000.2.ini.bak")), "x");
-        replace(path(QStringLiteral("orphan.txt")), "x");
+        replace(path(QStringLiteral(".syncthing.45003.txt.tmp")), "x");
+        replace(path(QStringLiteral("~syncthing~45003.txt.tmp")), "x");
         QVERIFY(QDir().mkdir(path(QStringLiteral("folder"))));
+        break;
+    case Step::TextAlone:
+        replace(path(QStringLiteral("45003.txt")), "Текст пришёл первым");
+        break;
+    case Step::ConflictCopyOfText:
+        replace(path(QStringLiteral("45000.2.sync-conflict-20261201-083015-ABCDEFG.txt")), "Другой текст");
+        break;
+    case Step::ConflictCopyGone:
+        QVERIFY(QFile::remove(path(QStringLiteral("45000.2.sync-conflict-20261130-083015-ABCDEFG.txt"))));
         break;
     case Step::OwnSave:
         replace(path(QStringLiteral("45000.1.txt")), "Мой текст");

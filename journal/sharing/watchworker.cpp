@@ -2,6 +2,7 @@
 
 #include "folderevents.h"
 #include "storedfields.h"
+#include "syncconflicts.h"
 
 #include <QSet>
 
@@ -18,11 +19,22 @@ bool isSettingsName(const QByteArray &name)
     return name.endsWith(".ini");
 }
 
+// A text: a sync tool's conflict copy, or one whose settings file is not
+// there, which the look decides once it has taken the settings files in.
+bool mayBeSideFile(const QByteArray &name)
+{
+    const QString decoded = QString::fromUtf8(name);
+    if (syncconflicts::isSyncTemporary(decoded))
+        return false;
+    return name.endsWith(".txt");
+}
+
 } // namespace
 
 void JournalChanges::merge(JournalChanges later)
 {
     shownTextChanged = shownTextChanged || later.shownTextChanged;
+    sideFilesChanged = sideFilesChanged || later.sideFilesChanged;
     if (added.empty() && changed.empty() && removed.empty()) {
         added = std::move(later.added);
         changed = std::move(later.changed);
@@ -130,10 +142,11 @@ void WatchWorker::absorb()
 {
     FolderEvents::Taken taken = events->take();
     everything = everything || taken.everything;
-    // Drafts, locks, the writers' temporary files and texts off screen are
-    // no records' business.
+    // Drafts, locks and the writers' temporary files are no records'
+    // business. A sync tool brings a conflict copy alone, or a text before
+    // its settings file: the list marks those.
     for (QByteArray &name : taken.names) {
-        if (isSettingsName(name) || (shown && name == shownTextName))
+        if (isSettingsName(name) || (shown && name == shownTextName) || mayBeSideFile(name))
             dirty.insert(std::move(name));
     }
 }
@@ -161,6 +174,20 @@ JournalChanges WatchWorker::look()
             changes.removed.push_back(RecordFiles(fs::FilePath(folder), name));
         else
             (before ? changes.changed : changes.added).push_back(listed(name));
+    }
+    for (const QByteArray &name : dirty) {
+        // A settings file, a copy's too, makes a row that changes.
+        if (isSettingsName(name) || (shown && name == shownTextName))
+            continue;
+        // The text of a record the list has, or of one that came or went in
+        // this look, is the record's own business.
+        if (!syncconflicts::parse(QString::fromUtf8(name))) {
+            const QByteArray settingsName = name.chopped(4) + ".ini";
+            if (known->contains(settingsName) || dirty.count(settingsName))
+                continue;
+        }
+        changes.sideFilesChanged = true;
+        break;
     }
     if (shown && dirty.count(shownTextName)) {
         const quint64 text = folderscan::fingerprint(folder, shownTextName);

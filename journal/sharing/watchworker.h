@@ -65,7 +65,7 @@ private:
     QString folder;
     FolderEvents *events;
     std::optional<FolderSnapshot> known;
-    std::set<QByteArray> dirty; // settings files and the shown text
+    std::set<QByteArray> dirty; // settings files, the shown text and texts that may stand alone
     bool everything = false;
     std::optional<RecordFiles> shown;
     QByteArray shownTextName;
