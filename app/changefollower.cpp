@@ -25,9 +25,9 @@ ChangeFollower::ChangeFollower(QWidget *window, const journal::Journal &journal,
             [this](const JournalChanges &changes) { guarded::run(this->window, [&] { follow(changes); }); });
 }
 
-std::vector<store::ListedRecord> ChangeFollower::start()
+std::vector<store::ListedRecord> ChangeFollower::start(std::vector<QByteArray> *others)
 {
-    std::vector<store::ListedRecord> records = watcher->startListing();
+    std::vector<store::ListedRecord> records = watcher->startListing(others);
     storedfields::dropUnfinishedClaims(records);
     return records;
 }

@@ -28,8 +28,8 @@ public:
     ChangeFollower(QWidget *window, const journal::Journal &journal, RecordListView *list, RecordModel *model);
 
     // Watches the data folder and lists it, once: the rows the list is to
-    // show.
-    std::vector<store::ListedRecord> start();
+    // show; others gets the names of the folder's other entries.
+    std::vector<store::ListedRecord> start(std::vector<QByteArray> *others = nullptr);
 
     // The text of the record the window is about to show, watched from now
     // on; a missing or unreadable text reads as an empty one.

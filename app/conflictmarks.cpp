@@ -14,12 +14,27 @@ ConflictMarks::ConflictMarks(RecordModel *model, QString dataFolder, QLabel *pan
 
 void ConflictMarks::refresh()
 {
-    conflicts = syncconflicts::findConflicts(dataFolder);
+    show(syncconflicts::findConflicts(dataFolder), syncconflicts::findStrayTexts(dataFolder, graceMs));
+}
+
+void ConflictMarks::refreshFrom(const std::vector<QByteArray> &otherNames)
+{
+    std::vector<QByteArray> names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (const QByteArray &name = model->at(row).files.settingsFileName(); syncconflicts::mayBeConflictCopy(name))
+            names.push_back(name);
+    }
+    names.insert(names.end(), otherNames.begin(), otherNames.end());
+    show(syncconflicts::findConflicts(dataFolder, names), syncconflicts::findStrayTexts(dataFolder, otherNames, graceMs));
+}
+
+void ConflictMarks::show(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray)
+{
+    conflicts = std::move(found);
     std::vector<store::ListedRecord> orphans;
     syncconflicts::completeList(orphans, conflicts);
     // A text whose settings file has not come: listed once it has waited
     // long enough, so that it is never on disk only.
-    syncconflicts::StrayTexts stray = syncconflicts::findStrayTexts(dataFolder, graceMs);
     QHash<QByteArray, QString> tips = syncconflicts::marks(conflicts);
     for (store::ListedRecord &row : stray.listed) {
         tips.insert(row.files.settingsPath().native(),

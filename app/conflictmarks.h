@@ -25,6 +25,9 @@ public:
 
     // Reads the folder's names again and marks the rows.
     void refresh();
+    // The same from what the listing's pass saw: the rows the model has from
+    // it and the names of the folder's other entries (store::listRecords).
+    void refreshFrom(const std::vector<QByteArray> &otherNames);
 
     // How long a record's text waits for its settings file before it is
     // listed as a record of its own.
@@ -39,6 +42,8 @@ signals:
     void rowsAdded();
 
 private:
+    void show(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray);
+
     RecordModel *model;
     QString dataFolder;
     QLabel *panel;

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "programicon.h"
+#include "readymark.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -52,5 +53,6 @@ int main(int argc, char *argv[])
         return EXIT_SUCCESS;
     }
     window.show();
+    readymark::install(window, claim);
     return app.exec();
 }

@@ -41,6 +41,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include <memory>
+
 using journal::Order;
 
 
@@ -301,8 +303,12 @@ void MainWindow::showEvent(QShowEvent *event)
         shown = true;
         if (const QScreen *s = screen())
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
-        guarded::run(this, [this] { loadJournal(); });
-        QTimer::singleShot(0, this, [this] { guarded::run(this, [this] { recoverDraft(); }); });
+        // The one pass over the data folder: what else needs its names at
+        // start-up (conflict copies, stray texts, an old version's drafts)
+        // takes them from it.
+        auto dataNames = std::make_shared<std::vector<QByteArray>>();
+        guarded::run(this, [&] { loadJournal(*dataNames); });
+        QTimer::singleShot(0, this, [this, dataNames] { guarded::run(this, [&] { recoverDraft(dataNames.get()); }); });
     }
 }
 
@@ -311,13 +317,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->setAccepted(saveBeforeClosing(true));
 }
 
-void MainWindow::loadJournal()
+void MainWindow::loadJournal(std::vector<QByteArray> &dataNames)
 {
-    std::vector<store::ListedRecord> rows = follower->start();
+    std::vector<store::ListedRecord> rows = follower->start(&dataNames);
     // Only a sync tool's temporary files are left out.
     syncconflicts::completeList(rows, {});
     model->setRows(std::move(rows));
-    conflictMarks->refresh();
+    conflictMarks->refreshFrom(dataNames);
     sortList();
     if (model->rowCount() > 0) {
         recordList->focusRow(0);
@@ -487,9 +493,9 @@ void MainWindow::beginEditing()
     setEditing(true);
 }
 
-void MainWindow::recoverDraft()
+void MainWindow::recoverDraft(const std::vector<QByteArray> *dataNames)
 {
-    const std::optional<WindowDrafts::Recovery> taken = drafts->offer(*model);
+    const std::optional<WindowDrafts::Recovery> taken = drafts->offer(*model, dataNames);
     if (!taken)
         return;
     int row = model->rowOf(taken->draft.record);

@@ -83,9 +83,11 @@ private:
     void hideWindow();
     void showAbout();
 
-    void loadJournal();
+    // dataNames gets the names the listing saw beside the records.
+    void loadJournal(std::vector<QByteArray> &dataNames);
     // Offers the drafts a crash left behind; one taken back is being edited.
-    void recoverDraft();
+    // dataNames: as loadJournal gave them.
+    void recoverDraft(const std::vector<QByteArray> *dataNames);
     // Whether the window may close: an edit in progress is saved first when
     // the user says so, or when nobody can be asked. A save that fails keeps
     // the window open.

@@ -86,10 +86,11 @@ void WindowDrafts::recordDeleted(const RecordFiles &record)
     writer.remove(owner.draftPath(record));
 }
 
-std::optional<WindowDrafts::Recovery> WindowDrafts::offer(const RecordModel &model)
+std::optional<WindowDrafts::Recovery> WindowDrafts::offer(const RecordModel &model,
+                                                         const std::vector<QByteArray> *dataNames)
 {
     std::optional<Recovery> taken;
-    owner.offer([&](const journal::Draft &draft, journal::DraftState state) {
+    const journal::DraftQuestion ask = [&](const journal::Draft &draft, journal::DraftState state) {
         QString question;
         if (state == journal::DraftState::ForDeletedRecord) {
             question = QCoreApplication::translate(
@@ -108,7 +109,11 @@ std::optional<WindowDrafts::Recovery> WindowDrafts::offer(const RecordModel &mod
             return false;
         taken = Recovery{draft, state};
         return true;
-    });
+    };
+    if (dataNames)
+        owner.offer(ask, *dataNames);
+    else
+        owner.offer(ask);
     return taken;
 }
 

@@ -51,8 +51,9 @@ public:
         journal::DraftState state;
     };
     // Asks about each draft of the journal, newest first, until the user
-    // takes one back.
-    std::optional<Recovery> offer(const RecordModel &model);
+    // takes one back. dataNames, when given, are the data folder's names as
+    // the window's listing saw them (an old version's drafts lie there).
+    std::optional<Recovery> offer(const RecordModel &model, const std::vector<QByteArray> *dataNames = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,9 +10,9 @@ columns' starting widths. Dates are written day first with dots, which the
 program reads in every locale. The same COUNT always gives the same journal.
 """
 
+import argparse
 import os
 import random
-import sys
 
 WORDS = ("сон лес море дом город поезд мост река гора небо птица окно лестница школа "
          "подвал крыша полёт встреча дорога зеркало сад луна ключ дверь").split()
@@ -54,9 +54,17 @@ def write_journal(folder, count):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
-    write_journal(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 12345)
+    parser = argparse.ArgumentParser(
+        description="Writes a journal of made-up records into FOLDER (its Data folder and the sample "
+                    "awareness list); the program opens it with --data FOLDER. The same COUNT always "
+                    "gives the same journal.")
+    parser.add_argument("folder", metavar="FOLDER", help="the journal's folder; made when missing")
+    parser.add_argument("count", metavar="COUNT", nargs="?", type=int, default=12345,
+                        help="how many records (default: %(default)s)")
+    args = parser.parse_args()
+    if args.count < 0:
+        parser.error("COUNT must not be negative")
+    write_journal(args.folder, args.count)
 
 
 if __name__ == "__main__":

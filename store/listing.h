@@ -27,7 +27,13 @@ struct ListedRecord : RecordFields
 // When prints is given, it gets the settingsPrint of each record's settings
 // file as the listing read it, in the records' order: what the watch on the
 // folder starts from, without a second look at any file.
-std::vector<ListedRecord> listRecords(const fs::FilePath &dataFolder, std::vector<quint64> *prints = nullptr);
+// When others is given, it gets the names of the folder's other entries
+// that the same pass saw, as their bytes, in listing order: every one that
+// is neither a listed settings file nor the text beside one (a stray text,
+// a sync tool's copy, an old draft, a temporary file). What else has to know
+// the folder at start-up takes them from here rather than list it again.
+std::vector<ListedRecord> listRecords(const fs::FilePath &dataFolder, std::vector<quint64> *prints = nullptr,
+                                      std::vector<QByteArray> *others = nullptr);
 
 // What the watch on the folder remembers of a settings file: the same bytes
 // give the same number, a file that is there but cannot be read gives 1 (bytes

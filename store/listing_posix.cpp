@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include <cerrno>
 #include <dirent.h>
@@ -83,18 +85,45 @@ struct Listing
     const char *name(const Entry &e) const { return names.data() + e.nameAt; }
 };
 
-Listing listSettingsFiles(DIR *dir)
+void add(Listing &listing, QByteArrayView name, unsigned char type)
+{
+    listing.entries.push_back({listing.names.size(), name.size(), type});
+    listing.names.insert(listing.names.end(), name.begin(), name.end());
+    listing.names.push_back('\0');
+}
+
+// The ".ini" entries, and the rest into others when given.
+Listing listSettingsFiles(DIR *dir, Listing *others)
 {
     Listing listing;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);
-        if (!name.endsWith(".ini"))
-            continue;
-        listing.entries.push_back({listing.names.size(), name.size(), entry->d_type});
-        listing.names.insert(listing.names.end(), name.begin(), name.end());
-        listing.names.push_back('\0');
+        if (name.endsWith(".ini"))
+            add(listing, name, entry->d_type);
+        else if (others && name != "." && name != "..")
+            add(*others, name, entry->d_type);
     }
     return listing;
+}
+
+// The names of others that are not the text of a listed settings file: a
+// journal's texts are nearly all paired, and only what is left is made into
+// names of its own.
+std::vector<QByteArray> unpairedNames(const Listing &listing, const Listing &others)
+{
+    constexpr qsizetype kSuffix = 4; // ".ini", ".txt"
+    std::unordered_set<std::string_view> stems;
+    stems.reserve(listing.entries.size());
+    for (const Listing::Entry &e : listing.entries)
+        stems.insert(std::string_view(listing.name(e), size_t(e.nameSize - kSuffix)));
+    std::vector<QByteArray> names;
+    for (const Listing::Entry &e : others.entries) {
+        const QByteArrayView name(others.name(e), e.nameSize);
+        if (name.endsWith(".txt") && stems.contains(std::string_view(name.data(), size_t(name.size() - kSuffix))))
+            continue;
+        names.push_back(name.toByteArray());
+    }
+    return names;
 }
 
 // Reads the settings files of the listing from next onward, a slice at a
@@ -177,14 +206,20 @@ unsigned coldReaderThreads(size_t files)
 
 } // namespace
 
-std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<quint64> *prints)
+std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<quint64> *prints,
+                                      std::vector<QByteArray> *others)
 {
     std::vector<ListedRecord> records;
+    if (others)
+        others->clear();
     DiskWaits waits;
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.native().constData()), ::closedir);
     if (!dir)
         return records;
-    const Listing listing = listSettingsFiles(dir.get());
+    Listing otherEntries;
+    const Listing listing = listSettingsFiles(dir.get(), others ? &otherEntries : nullptr);
+    if (others)
+        *others = unpairedNames(listing, otherEntries);
     const int dirFd = ::dirfd(dir.get());
     records.resize(listing.entries.size());
     if (prints)

@@ -3,6 +3,7 @@
 // never listed and never touched.
 
 #include "journal.h"
+#include "listing.h"
 #include "syncconflicts.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ private slots:
     void listedAndMarked_data();
     void listedAndMarked();
     void temporaryFilesNeverListedNorTouched();
+    void strayTextsFromTheListing();
 };
 
 void TestSyncConflicts::conflictNames_data()
@@ -161,6 +163,53 @@ void TestSyncConflicts::listedAndMarked()
     // Every row of a conflict is marked, and no other.
     for (const QString &name : listed)
         QCOMPARE(markedNames.contains(name), count > 0);
+
+    // Start-up finds the same from the names of its one listing.
+    std::vector<QByteArray> others;
+    std::vector<QByteArray> seen;
+    for (const store::ListedRecord &r : store::listRecords(fs::FilePath(data), nullptr, &others))
+        seen.push_back(r.files.settingsFileName());
+    seen.insert(seen.end(), others.begin(), others.end());
+    const std::vector<syncconflicts::Conflict> fromListing = syncconflicts::findConflicts(data, seen);
+    QCOMPARE(fromListing.size(), conflicts.size());
+    for (size_t i = 0; i < conflicts.size(); ++i) {
+        QCOMPARE(fromListing[i].copy, conflicts[i].copy);
+        QCOMPARE(fromListing[i].original, conflicts[i].original);
+        QCOMPARE(fromListing[i].hasSettings, conflicts[i].hasSettings);
+        QCOMPARE(fromListing[i].hasText, conflicts[i].hasText);
+        QCOMPARE(fromListing[i].originalThere, conflicts[i].originalThere);
+        QCOMPARE(fromListing[i].name.date, conflicts[i].name.date);
+    }
+}
+
+// A text without its settings file is found among the listing's names as in
+// a look at the folder: conflict copies, temporary files and links are not
+// records' texts.
+void TestSyncConflicts::strayTextsFromTheListing()
+{
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("Data")));
+    const QString data = base.path() + QStringLiteral("/Data/");
+    for (const char *name : {"1.ini", "1.txt", "2.txt", "3.txt", "1.sync-conflict-20261201-083015-ABCDEFG.txt",
+                             ".morvanta-abcd1234-4.txt.tmp", ".syncthing.5.txt.tmp"})
+        write(data + QString::fromUtf8(name), QByteArrayLiteral("Сон"));
+    QVERIFY(QFile::link(data + QStringLiteral("1.txt"), data + QStringLiteral("6.txt")));
+
+    std::vector<QByteArray> others;
+    store::listRecords(fs::FilePath(data), nullptr, &others);
+    const auto settingsNames = [](const syncconflicts::StrayTexts &stray) {
+        QStringList names;
+        for (const store::ListedRecord &r : stray.listed)
+            names << QString::fromUtf8(r.files.settingsFileName());
+        return names;
+    };
+    const QStringList expected{QStringLiteral("2.ini"), QStringLiteral("3.ini")};
+    QCOMPARE(settingsNames(syncconflicts::findStrayTexts(data, 0)), expected);
+    QCOMPARE(settingsNames(syncconflicts::findStrayTexts(data, others, 0)), expected);
+    // Young ones are waited for.
+    const syncconflicts::StrayTexts waiting = syncconflicts::findStrayTexts(data, others, 3600 * 1000);
+    QVERIFY(waiting.listed.empty());
+    QVERIFY(waiting.nextDueMs > 0);
 }
 
 void TestSyncConflicts::temporaryFilesNeverListedNorTouched()

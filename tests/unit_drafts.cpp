@@ -2,9 +2,11 @@
 // writer thread and the timing of draft writes.
 
 #include "draftscheduler.h"
+#include "draftowner.h"
 #include "drafts.h"
 #include "draftwriter.h"
 #include "journal.h"
+#include "listing.h"
 #include "unit_support.h"
 
 #include <QCoreApplication>
@@ -197,6 +199,46 @@ TEST_F(DraftFolder, DraftOfARecordWhoseNameIsNotUtf8IsOffered)
     EXPECT_FALSE(journal::offerDrafts(journal::listDrafts(data(), fs::FilePath(data())), [](const journal::Draft &, journal::DraftState) { return false; }));
     EXPECT_FALSE(fs::nameTaken(fs::FilePath::fromNative(folder + "\xD1\xEE\xED.draft")));
     EXPECT_TRUE(fs::nameTaken(expected.textPath()));
+}
+
+// At start-up an earlier version's drafts in the data folder are found among
+// the names the window's listing saw, not by another look at the folder; one
+// the listing did not see stays where it is until the next start.
+TEST_F(DraftFolder, OldDraftsInTheDataFolderComeFromTheListingsNames)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    unit::writeBytes(data() + "1.ini", "[Dream]\r\nTitle=x\r\n");
+    unit::writeBytes(data() + "1.draft", "words");
+    int asked = 0;
+    const auto take = [&](const journal::Draft &, journal::DraftState) {
+        ++asked;
+        return true;
+    };
+    {
+        DraftOwner owner(base());
+        EXPECT_FALSE(owner.offer(take, {}));
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(QFile::exists(data() + "1.draft"));
+    }
+    {
+        DraftOwner owner(base());
+        std::vector<QByteArray> others;
+        store::listRecords(fs::FilePath(data()), nullptr, &others);
+        const std::optional<journal::Draft> taken = owner.offer(take, others);
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->text, QStringLiteral("words"));
+        EXPECT_EQ(taken->record, record(QStringLiteral("1")));
+        EXPECT_FALSE(QFile::exists(data() + "1.draft"));
+        EXPECT_TRUE(QFile::exists(taken->path.toString()));
+    }
+    if (stateBefore.isEmpty())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateBefore);
 }
 
 TEST_F(DraftFolder, DraftsAreOfferedNewestFirst)

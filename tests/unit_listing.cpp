@@ -174,6 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {"e.ini", q, q, "e", "e.txt"}}}),
     rowName<ListRow>);
 
+// What else has to know the folder at start-up (stray texts, conflict
+// copies, an old version's drafts) takes its names from the listing's pass:
+// everything but the records' own two files.
+TEST_F(DataFolderTest, OtherNamesAreThoseBesideTheRecords)
+{
+    put(data() + "x.ini", kFull);
+    put(data() + "x.txt", "text");
+    put(data() + "x.TXT", "another");
+    put(data() + "z.ini", kFull);
+    put(data() + "y.txt", "alone");
+    put(data() + "x.draft", "draft");
+    put(data() + ".morvanta-abcd1234-x.txt.tmp", "half");
+    unit::makeFolder(data() + "folder");
+    std::vector<QByteArray> others{"stale"};
+    const std::vector<store::ListedRecord> records = store::listRecords(data(), nullptr, &others);
+    EXPECT_EQ(records.size(), 2u);
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(others, (std::vector<QByteArray>{".morvanta-abcd1234-x.txt.tmp", "folder", "x.TXT", "x.draft",
+                                               "y.txt"}));
+}
+
 TEST_F(DataFolderTest, NoDataFolderListsNothing)
 {
     QTemporaryDir other;

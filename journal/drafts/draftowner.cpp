@@ -100,10 +100,8 @@ fs::FilePath DraftOwner::draftPath(const RecordFiles &record) const
     return journal::draftPath(fs::FilePath(folder + ownName + u'/'), record);
 }
 
-void DraftOwner::moveOldDrafts()
+void DraftOwner::moveOldDrafts(const std::vector<journal::Draft> &old)
 {
-    const QString data = basePath + QStringLiteral("Data/");
-    const std::vector<journal::Draft> old = journal::listDrafts(data, fs::FilePath(data));
     if (old.empty())
         return;
     const QString moved = folder + newName() + u'/';
@@ -125,7 +123,21 @@ void DraftOwner::moveOldDrafts()
 
 std::optional<journal::Draft> DraftOwner::offer(const journal::DraftQuestion &take)
 {
-    moveOldDrafts();
+    const QString data = basePath + QStringLiteral("Data/");
+    moveOldDrafts(journal::listDrafts(data, fs::FilePath(data)));
+    return offerOwn(take);
+}
+
+std::optional<journal::Draft> DraftOwner::offer(const journal::DraftQuestion &take,
+                                                const std::vector<QByteArray> &dataNames)
+{
+    const QString data = basePath + QStringLiteral("Data/");
+    moveOldDrafts(journal::listDrafts(data, fs::FilePath(data), dataNames));
+    return offerOwn(take);
+}
+
+std::optional<journal::Draft> DraftOwner::offerOwn(const journal::DraftQuestion &take)
+{
     const fs::FilePath data(basePath + QStringLiteral("Data/"));
     std::vector<journal::Draft> drafts;
     std::vector<std::unique_ptr<QLockFile>> held;

@@ -33,6 +33,10 @@ public:
     // journal::offerDrafts). Drafts that earlier versions kept in the data
     // folder are moved out of it first, so they are offered like the rest.
     std::optional<journal::Draft> offer(const journal::DraftQuestion &take);
+    // The same with the data folder's names as the window's listing saw
+    // them, so that the folder is not listed again: an old draft it did not
+    // see stays where it is until the next start.
+    std::optional<journal::Draft> offer(const journal::DraftQuestion &take, const std::vector<QByteArray> &dataNames);
 
     // The folder of the journal's drafts on this machine, ending with '/':
     // <state>/drafts/<hash of the journal's path>-<its folder's name>/.
@@ -43,7 +47,8 @@ public:
     static QString stateFolder();
 
 private:
-    void moveOldDrafts();
+    void moveOldDrafts(const std::vector<journal::Draft> &old);
+    std::optional<journal::Draft> offerOwn(const journal::DraftQuestion &take);
 
     QString basePath;
     QString folder;  // journalFolder()

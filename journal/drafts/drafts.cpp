@@ -44,12 +44,21 @@ bool removeDraft(const fs::FilePath &path)
 
 std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder)
 {
+    const QByteArrayView suffix(kDraftSuffix.data(), kDraftSuffix.size());
+    return listDrafts(folder, dataFolder, fs::namesEndingWith(fs::FilePath(folder), suffix));
+}
+
+std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder,
+                              const std::vector<QByteArray> &names)
+{
     std::vector<Draft> drafts;
     const fs::FilePath draftFolder(folder);
     const QByteArrayView suffix(kDraftSuffix.data(), kDraftSuffix.size());
     // By the names' bytes: a record whose name is not UTF-8 has its draft
     // offered like any other.
-    for (const QByteArray &name : fs::namesEndingWith(draftFolder, suffix)) {
+    for (const QByteArray &name : names) {
+        if (!name.endsWith(suffix))
+            continue;
         const fs::FilePath path = draftFolder + name;
         // The program only ever writes regular files here; anything else
         // with such a name was put there by someone else.

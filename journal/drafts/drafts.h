@@ -42,6 +42,9 @@ struct Draft
 // link, a folder or a FIFO); a draft larger than a text may be, or one that
 // cannot be read, is left alone.
 std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder);
+// The same among the names given, those a listing of folder saw.
+std::vector<Draft> listDrafts(const QString &folder, const fs::FilePath &dataFolder,
+                              const std::vector<QByteArray> &names);
 
 enum class DraftState {
     ForRecord,        // the record is there and its saved text differs

@@ -53,13 +53,13 @@ void JournalWatcher::start()
     QMetaObject::invokeMethod(worker, [w = worker] { w->takeFullPicture(); }, Qt::BlockingQueuedConnection);
 }
 
-std::vector<store::ListedRecord> JournalWatcher::startListing()
+std::vector<store::ListedRecord> JournalWatcher::startListing(std::vector<QByteArray> *others)
 {
     // The watch begins before the listing: what changes while the folder is
     // read comes as a notice, and the look finds it.
     QMetaObject::invokeMethod(worker, [w = worker] { w->begin(); }, Qt::BlockingQueuedConnection);
     std::vector<quint64> prints;
-    std::vector<store::ListedRecord> records = store::listRecords(fs::FilePath(folder), &prints);
+    std::vector<store::ListedRecord> records = store::listRecords(fs::FilePath(folder), &prints, others);
     QMetaObject::invokeMethod(
         worker, [w = worker, picture = folderscan::picture(records, prints)]() mutable {
             w->takePicture(std::move(picture));

@@ -36,8 +36,9 @@ public:
     // a full pass, waited for.
     void start();
     // Watches the folder and lists it, once: what the list is to show, and
-    // the picture the watch compares later looks with.
-    std::vector<store::ListedRecord> startListing();
+    // the picture the watch compares later looks with. others, when given,
+    // gets the names the pass saw beside the records (store::listRecords).
+    std::vector<store::ListedRecord> startListing(std::vector<QByteArray> *others = nullptr);
 
     // While held (an edit, a dialog), changes wait; they are looked at when
     // the hold ends.

@@ -82,28 +82,100 @@ QString describe(const ConflictName &name)
     return text;
 }
 
+bool mayBeConflictCopy(QByteArrayView name)
+{
+    // Every sync tool's conflict copy has this in its name: the patterns
+    // stay away from the many names that cannot match.
+    return name.contains("onflict");
+}
+
+namespace {
+
+void addConflictName(std::map<QString, Conflict> &byCopy, const fs::FilePath &folder, const QString &name)
+{
+    if (!endsWithRecordSuffix(name) || isSyncTemporary(name))
+        return;
+    const std::optional<ConflictName> parsed = parse(name);
+    if (!parsed || !endsWithRecordSuffix(parsed->original))
+        return;
+    const QString copyStem = name.chopped(4);
+    Conflict &c = byCopy[copyStem];
+    c.copy = RecordFiles(folder, (copyStem + QStringLiteral(".ini")).toUtf8());
+    c.original = RecordFiles(folder, (parsed->original.chopped(4) + QStringLiteral(".ini")).toUtf8());
+    c.name = *parsed;
+    (name.endsWith(QLatin1String(".ini")) ? c.hasSettings : c.hasText) = true;
+}
+
+bool isFile(const fs::FilePath &path)
+{
+    return QFileInfo(path.toString()).isFile();
+}
+
+std::vector<Conflict> inNameOrder(std::map<QString, Conflict> &byCopy)
+{
+    std::vector<Conflict> conflicts;
+    for (auto &[stem, c] : byCopy)
+        conflicts.push_back(std::move(c));
+    return conflicts;
+}
+
+// A text of the folder whose settings file is missing: listed when written
+// more than grace ago, else waited for. info is the file's, not followed.
+void addStrayText(StrayTexts &stray, const fs::FilePath &folder, const QDir &dir, const QFileInfo &info,
+                  const QDateTime &now, qint64 graceMs)
+{
+    const QString name = info.fileName();
+    // The program's and the sync tools' temporary files, and conflict
+    // copies (shown as such), are not records' texts.
+    if (name.startsWith(u'.') || isSyncTemporary(name) || parse(name) || info.isSymLink())
+        return;
+    const QString settings = name.chopped(4) + QStringLiteral(".ini");
+    if (dir.exists(settings))
+        return;
+    const qint64 age = info.lastModified().toUTC().msecsTo(now);
+    if (age < graceMs) {
+        const qint64 due = graceMs - age;
+        if (stray.nextDueMs < 0 || due < stray.nextDueMs)
+            stray.nextDueMs = due;
+        return;
+    }
+    stray.listed.push_back({{QCoreApplication::translate("SyncConflicts", "Text without a properties file"),
+                             QString(), QString()},
+                            RecordFiles(folder, settings.toUtf8())});
+}
+
+} // namespace
+
 std::vector<Conflict> findConflicts(const QString &dataFolder)
 {
     const fs::FilePath folder(dataFolder);
     const QStringList names = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     std::map<QString, Conflict> byCopy; // the copy's name without its ending
-    for (const QString &name : names) {
-        if (!endsWithRecordSuffix(name) || isSyncTemporary(name))
-            continue;
-        const std::optional<ConflictName> parsed = parse(name);
-        if (!parsed || !endsWithRecordSuffix(parsed->original))
-            continue;
-        const QString copyStem = name.chopped(4);
-        Conflict &c = byCopy[copyStem];
-        c.copy = RecordFiles(folder, (copyStem + QStringLiteral(".ini")).toUtf8());
-        c.original = RecordFiles(folder, (parsed->original.chopped(4) + QStringLiteral(".ini")).toUtf8());
-        c.name = *parsed;
-        (name.endsWith(QLatin1String(".ini")) ? c.hasSettings : c.hasText) = true;
-        c.originalThere = names.contains(parsed->original.chopped(4) + QStringLiteral(".ini"));
-    }
-    std::vector<Conflict> conflicts;
+    for (const QString &name : names)
+        addConflictName(byCopy, folder, name);
     for (auto &[stem, c] : byCopy)
-        conflicts.push_back(std::move(c));
+        c.originalThere = names.contains(QString::fromUtf8(c.original.settingsFileName()));
+    return inNameOrder(byCopy);
+}
+
+std::vector<Conflict> findConflicts(const QString &dataFolder, const std::vector<QByteArray> &names)
+{
+    const fs::FilePath folder(dataFolder);
+    std::map<QString, Conflict> byCopy;
+    for (const QByteArray &name : names) {
+        if (mayBeConflictCopy(name))
+            addConflictName(byCopy, folder, QString::fromUtf8(name));
+    }
+    // Only files count, as in a look at the folder; the text of a listed
+    // copy was left out of the other names for being paired.
+    std::vector<Conflict> conflicts;
+    for (Conflict &c : inNameOrder(byCopy)) {
+        c.hasSettings = c.hasSettings && isFile(c.copy.settingsPath());
+        c.hasText = c.hasText || isFile(c.copy.textPath());
+        c.originalThere = isFile(c.original.settingsPath());
+        if (c.hasSettings || c.hasText)
+            conflicts.push_back(std::move(c));
+    }
     return conflicts;
 }
 
@@ -114,25 +186,28 @@ StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs)
     const QDir dir(dataFolder);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &info : entries) {
-        const QString name = info.fileName();
-        // The program's and the sync tools' temporary files, and conflict
-        // copies (shown as such), are not records' texts.
-        if (name.startsWith(u'.') || isSyncTemporary(name) || parse(name) || info.isSymLink())
-            continue;
-        const QString settings = name.chopped(4) + QStringLiteral(".ini");
-        if (dir.exists(settings))
-            continue;
-        const qint64 age = info.lastModified().toUTC().msecsTo(now);
-        if (age < graceMs) {
-            const qint64 due = graceMs - age;
-            if (stray.nextDueMs < 0 || due < stray.nextDueMs)
-                stray.nextDueMs = due;
-            continue;
-        }
-        stray.listed.push_back({{QCoreApplication::translate("SyncConflicts", "Text without a properties file"),
-                                 QString(), QString()},
-                                RecordFiles(folder, settings.toUtf8())});
+    for (const QFileInfo &info : entries)
+        addStrayText(stray, folder, dir, info, now, graceMs);
+    return stray;
+}
+
+StrayTexts findStrayTexts(const QString &dataFolder, const std::vector<QByteArray> &otherNames, qint64 graceMs)
+{
+    StrayTexts stray;
+    const fs::FilePath folder(dataFolder);
+    const QDir dir(dataFolder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // As a look at the folder would find them: files only, in name order.
+    QStringList names;
+    for (const QByteArray &name : otherNames) {
+        if (name.size() > 4 && name.last(4).compare(".txt", Qt::CaseInsensitive) == 0)
+            names.append(QString::fromUtf8(name));
+    }
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        const QFileInfo info(dir, name);
+        if (info.isFile())
+            addStrayText(stray, folder, dir, info, now, graceMs);
     }
     return stray;
 }

@@ -50,6 +50,12 @@ struct Conflict
 // The conflicts of the data folder, one per copy (its settings file and text
 // together), in name order. dataFolder ends with '/'.
 std::vector<Conflict> findConflicts(const QString &dataFolder);
+// The same from names the listing's one pass saw (store::listRecords): the
+// records' settings files and the other entries. Only those that can be
+// conflict copies are looked at again.
+std::vector<Conflict> findConflicts(const QString &dataFolder, const std::vector<QByteArray> &names);
+// False for a name that no sync tool gives a conflict copy; a cheap test.
+bool mayBeConflictCopy(QByteArrayView fileName);
 
 // A record's text whose settings file is not there: one still on its way
 // (a sync tool brings the files one by one) or lost. Those written more than
@@ -60,6 +66,9 @@ struct StrayTexts
     qint64 nextDueMs = -1; // when the youngest waiting one is due, from now; -1: none waits
 };
 StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs);
+// The same among the names the listing saw beside the records: a text whose
+// settings file it listed is not among them.
+StrayTexts findStrayTexts(const QString &dataFolder, const std::vector<QByteArray> &otherNames, qint64 graceMs);
 
 // The list as it is to be shown: sync temporaries out, and a copy of a text
 // whose record is gone added as a record of its own.

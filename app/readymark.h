@@ -1,0 +1,15 @@
+#pragma once
+
+class JournalClaim;
+class MainWindow;
+
+// For the tests that start the real program: with MORVANTA_READY_MARK set
+// in its environment, the program writes one line to its standard output
+// once the window is up with the list shown and nothing left to do, and
+// closes as a user would when its standard input says "quit" or ends.
+// Without the variable it does nothing.
+namespace readymark {
+
+void install(MainWindow &window, const JournalClaim &claim);
+
+} // namespace readymark
