@@ -69,22 +69,35 @@ void ChangeFollower::follow(const JournalChanges &given)
     dropUnfinishedClaims(changes.changed);
     const QPersistentModelIndex focused(list->currentIndex());
     // A sync tool catching up brings hundreds of records at once: their rows
-    // are found in one pass over the list, not one pass each.
+    // are found in one pass over the records, in the order they lie in
+    // memory, not one pass each.
     const auto rowsOf = [this](const auto &records, const auto &filesOf) {
         std::vector<int> found(records.size(), -1);
         if (records.empty())
             return found;
-        QHash<QByteArray, qsizetype> wanted;
-        wanted.reserve(qsizetype(records.size()));
-        for (size_t i = 0; i < records.size(); ++i)
-            wanted.insert(filesOf(records[i]).settingsFileName(), qsizetype(i));
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const RecordFiles &files = model->at(row).files;
-            const auto it = wanted.constFind(files.settingsFileName());
-            if (it != wanted.cend() && filesOf(records[size_t(*it)]) == files)
-                found[size_t(*it)] = row;
+        const std::vector<RecordModel::Row> &all = model->records();
+        const auto match = [&](size_t i, size_t r) {
+            if (found[i] < 0 && filesOf(records[i]) == all[r].files)
+                found[i] = int(r);
+        };
+        if (records.size() <= 8) {
+            for (size_t r = 0; r < all.size(); ++r) {
+                for (size_t i = 0; i < records.size(); ++i) {
+                    if (all[r].files.settingsFileName() == filesOf(records[i]).settingsFileName())
+                        match(i, r);
+                }
+            }
+        } else {
+            QHash<QByteArray, qsizetype> wanted;
+            wanted.reserve(qsizetype(records.size()));
+            for (size_t i = 0; i < records.size(); ++i)
+                wanted.insert(filesOf(records[i]).settingsFileName(), qsizetype(i));
+            for (size_t r = 0; r < all.size(); ++r) {
+                if (const auto it = wanted.constFind(all[r].files.settingsFileName()); it != wanted.cend())
+                    match(size_t(*it), r);
+            }
         }
-        return found;
+        return model->rowsOfRecords(found);
     };
     std::vector<int> gone = rowsOf(changes.removed, [](const RecordFiles &files) -> const RecordFiles & { return files; });
     std::erase(gone, -1);
@@ -108,7 +121,7 @@ void ChangeFollower::follow(const JournalChanges &given)
             added.push_back(std::move(arrived[i]));
     }
     model->update(changed, std::move(added));
-    emit listChanged(); // the rows take their places in the order; the focused one stays focused
+    emit listChanged(given); // the focused row stays focused
     const bool sameRecord = focused.isValid();
     if (sameRecord)
         list->focusRow(focused.row());

@@ -30,6 +30,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const Row &at(int row) const { return list.at(row); }
+    // The rows of these records, by their numbers in records(); -1 for a
+    // record the list does not show, or no record (-1).
+    std::vector<int> rowsOfRecords(std::vector<int> records) const { return list.rowsOfRecords(std::move(records)); }
     // The row of the record, -1 when the list does not show it.
     int rowOf(const RecordFiles &files) const;
 

@@ -437,6 +437,22 @@ std::vector<int> RecordList::placedOrder(std::span<const int> records) const
     return merged;
 }
 
+std::vector<int> RecordList::rowsOfRecords(std::vector<int> records) const
+{
+    if (records.size() <= 4) {
+        for (int &r : records)
+            r = r < 0 ? -1 : rowOfRecord(r);
+        return records;
+    }
+    const std::vector<int> &list = shownPlaces();
+    std::vector<int> rowOf(rows.size(), -1);
+    for (size_t row = 0; row < list.size(); ++row)
+        rowOf[size_t(list[row])] = int(row);
+    for (int &r : records)
+        r = r < 0 ? -1 : rowOf[size_t(r)];
+    return records;
+}
+
 int RecordList::rowOfRecord(int record) const
 {
     const std::vector<int> &list = shownPlaces();

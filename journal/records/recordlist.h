@@ -78,6 +78,8 @@ public:
     std::vector<int> placedOrder(std::span<const int> records) const;
     // The row the list shows the record at, -1 when it does not.
     int rowOfRecord(int record) const;
+    // The same for many records at once, each -1 or a record's number.
+    std::vector<int> rowsOfRecords(std::vector<int> records) const;
 
     // The settings dates are read with, until a sort brings others. Returns
     // whether they changed, and with them which dates can be read.
