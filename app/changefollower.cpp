@@ -69,46 +69,59 @@ void ChangeFollower::follow(const JournalChanges &given)
     storedfields::dropUnfinishedClaims(changes.changed);
     const QPersistentModelIndex focused(list->currentIndex());
     // A sync tool catching up brings hundreds of records at once: their rows
-    // are found through one index of the list, not one search each.
-    const bool many = changes.removed.size() + changes.added.size() + changes.changed.size() > 16;
-    QHash<QByteArray, int> rows;
-    const auto indexRows = [&] {
-        rows.clear();
-        if (!many)
-            return;
-        rows.reserve(model->rowCount());
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows.insert(model->at(row).files.settingsFileName(), row);
+    // are found in one pass over the records, in the order they lie in
+    // memory, not one pass each.
+    const auto rowsOf = [this](const auto &records, const auto &filesOf) {
+        std::vector<int> found(records.size(), -1);
+        if (records.empty())
+            return found;
+        const std::vector<RecordModel::Row> &all = model->records();
+        const auto match = [&](size_t i, size_t r) {
+            if (found[i] < 0 && filesOf(records[i]) == all[r].files)
+                found[i] = int(r);
+        };
+        if (records.size() <= 8) {
+            for (size_t r = 0; r < all.size(); ++r) {
+                for (size_t i = 0; i < records.size(); ++i) {
+                    if (all[r].files.settingsFileName() == filesOf(records[i]).settingsFileName())
+                        match(i, r);
+                }
+            }
+        } else {
+            QHash<QByteArray, qsizetype> wanted;
+            wanted.reserve(qsizetype(records.size()));
+            for (size_t i = 0; i < records.size(); ++i)
+                wanted.insert(filesOf(records[i]).settingsFileName(), qsizetype(i));
+            for (size_t r = 0; r < all.size(); ++r) {
+                if (const auto it = wanted.constFind(all[r].files.settingsFileName()); it != wanted.cend())
+                    match(size_t(*it), r);
+            }
+        }
+        return model->rowsOfRecords(found);
     };
-    const auto rowOf = [&](const RecordFiles &files) {
-        if (!many)
-            return model->rowOf(files);
-        const auto it = rows.constFind(files.settingsFileName());
-        return it == rows.cend() || !(model->at(*it).files == files) ? -1 : *it;
-    };
-    indexRows();
-    std::vector<int> gone;
-    for (const RecordFiles &record : changes.removed) {
-        if (const int row = rowOf(record); row >= 0)
-            gone.push_back(row);
-    }
+    std::vector<int> gone = rowsOf(changes.removed, [](const RecordFiles &files) -> const RecordFiles & { return files; });
+    std::erase(gone, -1);
     // From the last, so that the rows before keep their places.
     std::sort(gone.begin(), gone.end(), std::greater<int>());
     for (const int row : gone)
         model->removeRecordRow(row);
-    if (!gone.empty())
-        indexRows();
     // A record the list already has (one it read after the watch began) is
-    // taken as changed.
-    for (const auto *records : {&changes.added, &changes.changed}) {
-        for (const store::ListedRecord &record : *records) {
-            if (const int row = rowOf(record.files); row >= 0)
-                model->setFields(row, {record.title, record.awareness, record.date});
-            else
-                model->appendRow(record);
-        }
+    // taken as changed. Rows added and changed go to their places together.
+    std::vector<store::ListedRecord> arrived = std::move(changes.added);
+    arrived.insert(arrived.end(), std::make_move_iterator(changes.changed.begin()),
+                   std::make_move_iterator(changes.changed.end()));
+    const std::vector<int> rows =
+        rowsOf(arrived, [](const store::ListedRecord &record) -> const RecordFiles & { return record.files; });
+    std::vector<RecordModel::FieldsOfRow> changed;
+    std::vector<store::ListedRecord> added;
+    for (size_t i = 0; i < arrived.size(); ++i) {
+        if (rows[i] >= 0)
+            changed.push_back({rows[i], {arrived[i].title, arrived[i].awareness, arrived[i].date}});
+        else
+            added.push_back(std::move(arrived[i]));
     }
-    emit listChanged(); // the rows take their places in the order; the focused one stays focused
+    model->update(changed, std::move(added));
+    emit listChanged(given); // the focused row stays focused
     const bool sameRecord = focused.isValid();
     if (sameRecord)
         list->focusRow(focused.row());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journalchanges.h"
 #include "journalwatcher.h"
 #include "recordfiles.h"
 
@@ -48,8 +49,9 @@ public:
     void dropDeleted(const RecordFiles &record);
 
 signals:
-    // Rows came, went or changed: the window sorts them and shows their count.
-    void listChanged();
+    // Rows came, went or changed, and took their places in the order: the
+    // window shows their count.
+    void listChanged(const JournalChanges &changes);
     // The focused record is another one, or its text changed on disk: the
     // window shows its text.
     void shownRecordChanged();

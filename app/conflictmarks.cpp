@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 ConflictMarks::ConflictMarks(RecordModel *model, QString dataFolder, QLabel *panel, QObject *parent)
     : QObject(parent), model(model), dataFolder(std::move(dataFolder)), panel(panel), strayTimer(new QTimer(this))
 {
@@ -50,12 +52,34 @@ void ConflictMarks::show(std::vector<syncconflicts::Conflict> found, syncconflic
             added = true;
         }
     }
+    marked.clear();
+    for (auto it = tips.cbegin(); it != tips.cend(); ++it)
+        marked.insert(it.key());
     model->setMarks(std::move(tips));
     panel->setText(tr("Sync conflicts: %1").arg(conflicts.size()));
     panel->setToolTip(tr("Records with a sync conflict copy are marked in the list"));
     panel->setVisible(!conflicts.empty());
     if (added)
         emit rowsAdded();
+}
+
+void ConflictMarks::follow(const JournalChanges &changes)
+{
+    const auto any = [this](const auto &records, const auto &filesOf) {
+        return std::any_of(records.begin(), records.end(), [&](const auto &r) { return concerns(filesOf(r)); });
+    };
+    const auto ofListed = [](const store::ListedRecord &r) -> const RecordFiles & { return r.files; };
+    // A conflict copy or a text that came or went alone names no record.
+    if (changes.sideFilesChanged || any(changes.added, ofListed) || any(changes.changed, ofListed)
+        || any(changes.removed, [](const RecordFiles &files) -> const RecordFiles & { return files; }))
+        refresh();
+}
+
+bool ConflictMarks::concerns(const RecordFiles &record) const
+{
+    if (marked.contains(record.settingsPath().native()) || conflictOf(record))
+        return true;
+    return syncconflicts::parse(QString::fromUtf8(record.settingsFileName())).has_value();
 }
 
 const syncconflicts::Conflict *ConflictMarks::conflictOf(const RecordFiles &record) const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "journalchanges.h"
 #include "syncconflicts.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -28,6 +30,11 @@ public:
     // The same from what the listing's pass saw: the rows the model has from
     // it and the names of the folder's other entries (store::listRecords).
     void refreshFrom(const std::vector<QByteArray> &otherNames);
+    // Other programs changed these records: the folder is read again only
+    // when one of them is a conflict copy, the original of one, or a marked
+    // row, so that a change of an ordinary record costs no pass over a
+    // folder of 100,000 records.
+    void follow(const JournalChanges &changes);
 
     // How long a record's text waits for its settings file before it is
     // listed as a record of its own.
@@ -47,7 +54,11 @@ private:
     RecordModel *model;
     QString dataFolder;
     QLabel *panel;
+    bool concerns(const RecordFiles &record) const;
+
     std::vector<syncconflicts::Conflict> conflicts;
+    // The settings files of the rows marked.
+    QSet<QByteArray> marked;
     QTimer *strayTimer;
     int graceMs = kDefaultGraceMs;
 };

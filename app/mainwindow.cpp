@@ -191,14 +191,17 @@ void MainWindow::createHelpers()
     editor = new RecordEditor(this, journal, recordList, model, settings, follower);
     // Rows that came, went or changed take their places in the order; the
     // focused one stays focused.
-    const auto listChanged = [this] {
-        // A conflict copy comes and goes as a record file does.
+    // A conflict copy comes and goes as a record file does.
+    connect(follower, &ChangeFollower::listChanged, this, [this](const JournalChanges &changes) {
+        conflictMarks->follow(changes);
+        sortList();
+        updateForRowCount();
+    });
+    connect(editor, &RecordEditor::listChanged, this, [this] {
         conflictMarks->refresh();
         sortList();
         updateForRowCount();
-    };
-    connect(follower, &ChangeFollower::listChanged, this, listChanged);
-    connect(editor, &RecordEditor::listChanged, this, listChanged);
+    });
     connect(follower, &ChangeFollower::shownRecordChanged, this, &MainWindow::showCurrentText);
 }
 

@@ -157,6 +157,8 @@ bool RecordEditor::editProperties(int row)
         follower->ownChange(files, JournalWatcher::Written::SettingsFile);
         model->setFields(shown.row(), properties.fields());
     }
+    // A changed row moves to its place in the order; it stays in sight.
+    list->scrollTo(list->currentIndex());
     return true;
 }
 

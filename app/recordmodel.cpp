@@ -105,7 +105,9 @@ int RecordModel::appendRow(Row row)
     beginInsertRows({}, at, at);
     list.append(std::move(row));
     endInsertRows();
-    return at;
+    const int record = list.recordAt(at);
+    placeRecords({&record, 1});
+    return list.sortedBy() ? list.rowOfRecord(record) : at;
 }
 
 void RecordModel::removeRecordRow(int row)
@@ -117,8 +119,52 @@ void RecordModel::removeRecordRow(int row)
 
 void RecordModel::setFields(int row, const RecordFields &fields)
 {
-    list.setFields(row, fields);
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+    const FieldsOfRow changed{row, fields};
+    update({&changed, 1}, {});
+}
+
+void RecordModel::update(std::span<const FieldsOfRow> changed, std::vector<Row> added)
+{
+    std::vector<int> records;
+    records.reserve(changed.size() + added.size());
+    for (const auto &[row, fields] : changed) {
+        list.setFields(row, fields);
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+        records.push_back(list.recordAt(row));
+    }
+    if (!added.empty()) {
+        const int at = list.size();
+        beginInsertRows({}, at, at + int(added.size()) - 1);
+        for (Row &row : added)
+            list.append(std::move(row));
+        endInsertRows();
+        for (int row = at; row < list.size(); ++row)
+            records.push_back(list.recordAt(row));
+    }
+    placeRecords(records);
+}
+
+namespace {
+
+bool standsSo(const std::vector<int> &sorted)
+{
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i] != int(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RecordModel::placeRecords(std::span<const int> records)
+{
+    const std::optional<journal::Order> order = list.sortedBy();
+    if (!order || records.empty())
+        return;
+    const std::vector<int> sorted = list.placedOrder(records);
+    if (!standsSo(sorted))
+        relayout([&] { list.reorder(sorted, order); }, QAbstractItemModel::VerticalSortHint);
 }
 
 void RecordModel::setDateSettings(const DateSettings &settings, int currentYear)
@@ -137,16 +183,13 @@ void RecordModel::sortRows(journal::Order order, const DateSettings &settings, i
     // what these settings read.
     if (order == journal::Order::ByDate)
         setDateSettings(settings, currentYear);
-    const size_t n = size_t(list.totalSize());
-    if (n < 2)
+    if (list.sortedBy() == order)
         return;
     const std::vector<int> sorted = list.sortedOrder(order, settings, currentYear);
-    size_t first = 0;
-    while (first < n && sorted[first] == int(first))
-        ++first;
-    if (first == n)
-        return;
-    relayout([&] { list.reorder(sorted); }, QAbstractItemModel::VerticalSortHint);
+    if (standsSo(sorted))
+        list.reorder(sorted, order);
+    else
+        relayout([&] { list.reorder(sorted, order); }, QAbstractItemModel::VerticalSortHint);
 }
 
 void RecordModel::showAll()
@@ -194,9 +237,12 @@ void RecordModel::relayout(Change change, LayoutChangeHint hint)
 
 int RecordModel::rowOf(const RecordFiles &files) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (at(row).files == files)
-            return row;
+    // The records lie side by side in memory, the rows only point at them.
+    const std::vector<Row> &all = list.records();
+    const QByteArray &name = files.settingsFileName();
+    for (size_t r = 0; r < all.size(); ++r) {
+        if (all[r].files.settingsFileName() == name && all[r].files == files)
+            return list.rowOfRecord(int(r));
     }
     return -1;
 }

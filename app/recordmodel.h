@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 // The rows of the record list for the view: title, awareness and date text
@@ -29,6 +30,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const Row &at(int row) const { return list.at(row); }
+    // The rows of these records, by their numbers in records(); -1 for a
+    // record the list does not show, or no record (-1).
+    std::vector<int> rowsOfRecords(std::vector<int> records) const { return list.rowsOfRecords(std::move(records)); }
     // The row of the record, -1 when the list does not show it.
     int rowOf(const RecordFiles &files) const;
 
@@ -45,14 +49,22 @@ public:
     void showAlso(std::span<const int> records);
 
     void setRows(std::vector<Row> rows);
-    // Adds a row at the end and returns its index.
+    // Once the rows are sorted, a row added or changed goes to its place in
+    // the order at once, the focused and selected rows staying the same
+    // rows; until then, a new row goes at the end.
+    // Adds a row and returns its index.
     int appendRow(Row row);
     void removeRecordRow(int row);
     void setFields(int row, const RecordFields &fields);
+    // Changes these rows and adds those, then puts them in their places at
+    // once: what many changes at a time cost is one pass over the list.
+    using FieldsOfRow = std::pair<int, RecordFields>;
+    void update(std::span<const FieldsOfRow> changed, std::vector<Row> added);
 
     // Reorders the rows; the focused and selected rows stay the same rows.
     // Rows whose date text cannot be read go after all others in the order
-    // by date, in the order they were listed.
+    // by date, in the order they were listed. The rows already standing in
+    // that order, as placing keeps them, do not move.
     void sortRows(journal::Order order, const DateSettings &settings, int currentYear);
     // The sort's key work alone: the rows do not move.
     std::vector<int> sortedOrder(journal::Order order, const DateSettings &settings, int currentYear)
@@ -70,6 +82,8 @@ public:
     bool dateReadable(int row) const { return list.dateReadable(row); }
 
 private:
+    // Puts the records (by their numbers) in their places in the order.
+    void placeRecords(std::span<const int> records);
     // Runs change, a change of which records are shown where, and keeps the
     // rows the view holds on to (focus, selection) on their records.
     template<typename Change>

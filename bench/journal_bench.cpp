@@ -809,6 +809,10 @@ int main(int argc, char **argv)
     v.check("resident bytes per record at 100000 (texts not loaded)", perRecord, 600.0, "B");
     v.check("resident bytes per record at 100000 after a search of every text", searchedPerRecord, 600.0, "B");
     searchbench::checkTargets(results, v);
+    // Titles go by the locale's collation, whose keys cost far more to make
+    // than a date's: how much more, at 100,000 rows.
+    std::printf("  (not a target: resort by title / resort by date %.2f)\n",
+                ratio(results["resort/title"], results["resort/date"]));
     std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
 
     benchmark::Shutdown();

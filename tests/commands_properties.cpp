@@ -86,7 +86,7 @@ class PropertiesCommandsTest : public WindowTest
 private slots:
     void propertiesAreStored_data();
     void propertiesAreStored();
-    void changedRowKeepsItsPlace();
+    void changedRowTakesItsPlace();
     void changingNothingWritesNothing_data();
     void changingNothingWritesNothing();
     void unchangedFieldsKeepTheirBytes_data();
@@ -185,7 +185,7 @@ void PropertiesCommandsTest::propertiesAreStored()
     QVERIFY(!window->isEditing());
 }
 
-void PropertiesCommandsTest::changedRowKeepsItsPlace()
+void PropertiesCommandsTest::changedRowTakesItsPlace()
 {
     ProgramFolder folder;
     folder.writeRecord(QStringLiteral("1"),
@@ -209,9 +209,9 @@ void PropertiesCommandsTest::changedRowKeepsItsPlace()
     pressKey(Qt::Key_F4);
     QVERIFY(reactivate(*window));
 
-    QCOMPARE(columnTexts(*window, 0), QStringList({"Zulu", "Beta", "Gamma"}));
+    // The row goes to its place in the order at once, still focused.
+    QCOMPARE(columnTexts(*window, 0), QStringList({"Beta", "Gamma", "Zulu"}));
     QCOMPARE(currentTitle(*window), QStringLiteral("Zulu"));
-    // The next sort sees the new texts.
     pressKey(Qt::Key_F1, Qt::ControlModifier);
     QCOMPARE(columnTexts(*window, 0), QStringList({"Beta", "Gamma", "Zulu"}));
     pressKey(Qt::Key_F3, Qt::ControlModifier);

@@ -1,10 +1,15 @@
 // The list's three orders against a plain stable sort of the same rows: the
 // key shortcuts of the real sort (eight units packed in two integers, shared
-// awareness strings, cached date keys) must never change its result.
+// awareness strings, cached date keys, collation keys) must never change its
+// result, nor must placing a few rows by halves. Titles follow the alphabet
+// of the locale, checked against orders written out by hand.
 
 #include "recordlist.h"
 #include "stamp.h"
 #include "unit_support.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,24 @@ int listedAs(const Row &row)
     return name.sliced(6, name.size() - 10).toInt();
 }
 
+// The sorts below run in a Russian locale, whatever the machine's.
+class RussianLocale
+{
+public:
+    RussianLocale() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    ~RussianLocale() { QLocale::setDefault(QLocale::c()); }
+};
+
+const QCollator &collator()
+{
+    static const QCollator c = [] {
+        QCollator made{QLocale(QLocale::Russian, QLocale::Russia)};
+        made.setNumericMode(true);
+        return made;
+    }();
+    return c;
+}
+
 // The places the rows of the list go to, by a plain stable sort.
 std::vector<int> plainOrder(const journal::RecordList &list, Order order, const DateSettings &settings)
 {
@@ -102,7 +125,7 @@ std::vector<int> plainOrder(const journal::RecordList &list, Order order, const 
         const Row &y = list.at(b);
         switch (order) {
         case Order::ByTitle:
-            return codePointsBefore(x.title, y.title);
+            return collator().compare(x.title, y.title) < 0;
         case Order::ByAwareness:
             return codePointsBefore(y.awareness, x.awareness);
         case Order::ByDate:
@@ -127,6 +150,7 @@ class SortAgainstPlainSort : public ::testing::TestWithParam<Order>
 
 TEST_P(SortAgainstPlainSort, GivesTheSameOrder)
 {
+    const RussianLocale russian;
     const DateSettings settings;
     std::mt19937 rng(20240304);
     for (int trial = 0; trial < 200; ++trial) {
@@ -150,6 +174,62 @@ TEST_P(SortAgainstPlainSort, GivesTheSameOrder)
             ASSERT_EQ(list.at(i).date, expected[size_t(i)].date);
         }
     }
+}
+
+// A list in order, then a few rows changed and a few added: placed by
+// halves, they stand where a sort of the whole list puts them.
+TEST_P(SortAgainstPlainSort, PlacingGivesTheOrderOfASort)
+{
+    const RussianLocale russian;
+    const DateSettings settings;
+    std::mt19937 rng(20261213);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        journal::RecordList list;
+        std::vector<Row> rows = randomRows(rng, 1 + int(rng() % 60));
+        list.assign(rows);
+        EXPECT_FALSE(list.sortedBy());
+        list.reorder(list.sortedOrder(GetParam(), settings, 2024), GetParam());
+        ASSERT_EQ(list.sortedBy(), GetParam());
+
+        std::vector<int> moved;
+        const int changes = int(rng() % 4);
+        for (int i = 0; i < changes; ++i) {
+            const int row = int(rng() % unsigned(list.size()));
+            const Row &other = rows[rng() % rows.size()];
+            list.setFields(row, {text(rng), other.awareness, date(rng)});
+            moved.push_back(list.recordAt(row));
+        }
+        const int added = int(rng() % 4);
+        for (int i = 0; i < added; ++i) {
+            Row row = rows[rng() % rows.size()];
+            row.files = RecordFiles(QStringLiteral("/Data/"), QByteArray::number(qulonglong(list.totalSize())) + ".ini");
+            row.date = date(rng);
+            moved.push_back(list.recordAt(list.append(row)));
+        }
+        const std::vector<int> sorted = list.sortedOrder(GetParam(), settings, 2024);
+        ASSERT_EQ(list.placedOrder(moved), sorted);
+    }
+}
+
+// Rows placed while the list stands in no order stay where they are.
+TEST(RecordListTest, NothingIsPlacedInNoOrder)
+{
+    const DateSettings settings;
+    journal::RecordList list;
+    std::vector<Row> rows(2);
+    rows[0].date = QStringLiteral("2024-01-01");
+    rows[1].date = QStringLiteral("2024-01-02");
+    list.assign(rows);
+    const int second[] = {1};
+    EXPECT_TRUE(list.placedOrder(second).empty());
+    list.reorder(list.sortedOrder(Order::ByDate, settings, 2024), Order::ByDate);
+    EXPECT_EQ(list.sortedBy(), Order::ByDate);
+    // Dates read otherwise under other settings: the order is gone.
+    DateSettings other = settings;
+    other.dateSeparator = u'/';
+    list.useDateSettings(other, 2024);
+    EXPECT_FALSE(list.sortedBy());
 }
 
 std::string orderName(const ::testing::TestParamInfo<Order> &info)
@@ -210,5 +290,70 @@ TEST(RecordListTest, UnreadableDatesGoLastInTheOrderTheyWereListed)
     EXPECT_TRUE(list.dateReadable(2));
     EXPECT_EQ(list.sortedOrder(Order::ByDate, settings, 2024).front(), 2);
 }
+
+// The title order in a locale's alphabet, against orders written out by
+// hand: letters whatever their case, Ё after Е, numbers by their value,
+// equal titles in the order they stood.
+struct Collation
+{
+    const char *name;
+    QLocale locale;
+    std::vector<const char16_t *> sorted; // each title given once; "=" marks a second of one title
+};
+
+class TitleCollation : public ::testing::TestWithParam<Collation>
+{
+};
+
+TEST_P(TitleCollation, FollowsTheAlphabet)
+{
+    const Collation &c = GetParam();
+    QLocale::setDefault(c.locale);
+    std::vector<Row> rows;
+    for (const char16_t *title : c.sorted) {
+        Row row;
+        const bool second = title[0] == u'=';
+        row.title = QString::fromUtf16(second ? title + 1 : title);
+        // Which of two equal titles stood first.
+        row.awareness = second ? QStringLiteral("2") : QStringLiteral("1");
+        rows.push_back(row);
+    }
+    // Listed in reverse, except that equal titles keep their order.
+    std::vector<Row> listed(rows.rbegin(), rows.rend());
+    for (size_t i = 0; i + 1 < listed.size(); ++i) {
+        if (listed[i].title == listed[i + 1].title)
+            std::swap(listed[i], listed[i + 1]);
+    }
+    journal::RecordList list;
+    list.assign(listed);
+    list.reorder(list.sortedOrder(Order::ByTitle, DateSettings(), 2024), Order::ByTitle);
+    QStringList got;
+    QStringList expected;
+    for (int i = 0; i < list.size(); ++i) {
+        got << (list.at(i).awareness == QStringLiteral("2") ? QStringLiteral("=") : QString()) + list.at(i).title;
+        expected << QString::fromUtf16(c.sorted[size_t(i)]);
+    }
+    EXPECT_EQ(got.join(u" | ").toStdString(), expected.join(u" | ").toStdString());
+    QLocale::setDefault(QLocale::c());
+}
+
+const std::vector<const char16_t *> kCyrillicFirst = {
+    u"автобус без водителя", u"Бабушкин дом", u"Ежевика", u"ежик", u"Ёжик", u"Ёлка", u"Ель", u"Жук",
+    u"Потерянный паспорт", u"сон", u"Сон", u"=Сон", u"Сон 2", u"сон 3", u"Сон 10", u"Äpfel", u"apple", u"Apple",
+    u"banana", u"Zebra",
+};
+const std::vector<const char16_t *> kLatinFirst = {
+    u"Äpfel", u"apple", u"Apple", u"banana", u"Ol", u"Öl", u"Ozean", u"Strand", u"Straße", u"Zebra",
+    u"автобус без водителя", u"Бабушкин дом", u"Ёлка", u"Сон 2", u"Сон 10", u"=Сон 10",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TitleCollation,
+    ::testing::Values(Collation{"ru_RU", QLocale(QLocale::Russian, QLocale::Russia), kCyrillicFirst},
+                      Collation{"en_US", QLocale(QLocale::English, QLocale::UnitedStates), kLatinFirst},
+                      Collation{"de_DE", QLocale(QLocale::German, QLocale::Germany), kLatinFirst},
+                      // No alphabet of its own: that of no language in particular.
+                      Collation{"C", QLocale::c(), kLatinFirst}),
+    [](const ::testing::TestParamInfo<Collation> &info) { return std::string(info.param.name); });
 
 } // namespace

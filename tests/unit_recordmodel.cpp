@@ -64,13 +64,16 @@ void RecordModelTest::everyChangeKeepsTheModelSound()
     model.sortRows(journal::Order::ByAwareness, settings, 2024);
     QCOMPARE(column(model, RecordModel::AwarenessColumn), (QStringList{"3", "2", "1"}));
 
-    QCOMPARE(model.appendRow(row(QStringLiteral("d"), QStringLiteral("4"), QStringLiteral("2023-12-31"))), 3);
+    // Once sorted, a new row goes to its place in the order, and so does a
+    // changed one.
+    QCOMPARE(model.appendRow(row(QStringLiteral("d"), QStringLiteral("4"), QStringLiteral("2023-12-31"))), 0);
+    QCOMPARE(column(model, RecordModel::AwarenessColumn), (QStringList{"4", "3", "2", "1"}));
     model.sortRows(journal::Order::ByTitle, settings, 2024);
     QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"a", "b", "c", "d"}));
 
     model.setFields(1, {QStringLiteral("e"), QStringLiteral("5"), QStringLiteral("2025-01-01")});
-    QCOMPARE(model.at(1).title, QStringLiteral("e"));
-    QCOMPARE(model.index(1, RecordModel::DateColumn).data().toString(), QStringLiteral("2025-01-01"));
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"a", "c", "d", "e"}));
+    QCOMPARE(model.index(3, RecordModel::DateColumn).data().toString(), QStringLiteral("2025-01-01"));
     model.sortRows(journal::Order::ByDate, settings, 2024);
     QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"e", "c", "a", "d"}));
 
@@ -149,13 +152,18 @@ void RecordModelTest::filteredRowsKeepTheListOrder()
     model.removeRecordRow(3);
     QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a"}));
     QCOMPARE(model.records()[0].title, QStringLiteral("a"));
-    QCOMPARE(model.appendRow(row(QStringLiteral("f"), QStringLiteral("6"), QStringLiteral("2024-01-06"))), 3);
-    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "b", "a", "f"}));
-    model.setFields(1, {QStringLiteral("g"), QStringLiteral("4"), QStringLiteral("2024-01-04")});
+    // A new row is shown, in its place; a changed one moves among the shown
+    // rows and the hidden ones alike.
+    QCOMPARE(model.appendRow(row(QStringLiteral("f"), QStringLiteral("6"), QStringLiteral("2024-01-06"))), 0);
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"f", "d", "b", "a"}));
+    model.setFields(2, {QStringLiteral("g"), QStringLiteral("4"), QStringLiteral("2024-01-07")});
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"g", "f", "d", "a"}));
+    model.setFields(0, {QStringLiteral("g"), QStringLiteral("4"), QStringLiteral("2023-01-01")});
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"f", "d", "a", "g"}));
 
     model.showAll();
     QVERIFY(!model.isFiltered());
-    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"d", "g", "a", "c", "f"}));
+    QCOMPARE(column(model, RecordModel::TitleColumn), (QStringList{"f", "d", "a", "c", "g"}));
     QCOMPARE(model.at(d.row()).title, QStringLiteral("d"));
 }
 

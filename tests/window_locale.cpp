@@ -182,7 +182,7 @@ void TestWindowLocale::mixedJournalOpensInDateOrder()
         // Ctrl+F3 after another order gives the same order again.
         recordList(*w)->setFocus();
         pressKey(Qt::Key_F1, Qt::ControlModifier);
-        QCOMPARE(columnTexts(*w, 0).first(), QStringLiteral("American"));
+        QVERIFY(columnTexts(*w, 0) != atStart);
         pressKey(Qt::Key_F3, Qt::ControlModifier);
         QCOMPARE(columnTexts(*w, 0), atStart);
     }
@@ -274,24 +274,25 @@ void TestWindowLocale::newRecordWithATypedDate()
     QVERIFY(seen.hintWhileTyped);
     QCOMPARE(seen.hintText, hint);
 
-    // The typed date is stored as typed, and its row is marked where it stands.
+    // The typed date is stored as typed, and its row is marked, after every
+    // row whose date reads.
     const QString caption = QStringLiteral("Новая запись от ") + seen.date;
     QCOMPARE(settingsFileOf(folder, stamp), settingsFile(caption, QStringLiteral("1 - Обычный сон"), kTypedDate));
-    QCOMPARE(columnTexts(*w, 0).first(), caption);
+    QCOMPARE(columnTexts(*w, 0).last(), caption);
     QVERIFY(markedTitles(*w).contains(caption));
     typeText(QStringLiteral("Сон"));
     pressKey(Qt::Key_F2);
     QVERIFY(!w->isEditing());
 
-    // Ctrl+F3 puts it last, after the rows that were unreadable before it:
-    // it was listed after them.
+    // It stands last, after the rows that were unreadable before it: it was
+    // listed after them. Ctrl+F3 finds nothing to move.
     const QStringList before3 = columnTexts(*w, 0);
     pressKey(Qt::Key_F3, Qt::ControlModifier);
     const QStringList sorted = columnTexts(*w, 0);
     QCOMPARE(sorted.last(), caption);
     QCOMPARE(misordered(sorted.first(sorted.size() - 1)), QString());
     QCOMPARE(currentTitle(*w), caption);
-    QVERIFY(before3 != sorted);
+    QCOMPARE(before3, sorted);
 
     // F4 on it with a date in the user's own form: it reads again.
     const QString ownDate = datetext::dateTimeText(stamp::fromDateAndTime(QDate(2021, 12, 10), QTime(6, 5, 4)), settings);

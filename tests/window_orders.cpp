@@ -12,7 +12,9 @@
 #include <QBrush>
 #include <QFont>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -30,8 +32,8 @@ struct Dream
 };
 
 // Every order puts these in a different sequence, and none is the order of
-// their stamps. Ё and Л are far apart in a Russian collation but sort by
-// code point here; "10 - " goes between "1 - " and "2 - ".
+// their stamps. Titles go in the alphabet of the locale the suite runs in,
+// small and capital letters together; "10 - " goes between "1 - " and "2 - ".
 const Dream kDreams[] = {
     {"45000.1", QStringLiteral("Zebra"), QStringLiteral("1 - Обычный сон"), QStringLiteral("2022-01-01")},
     {"45000.2", QStringLiteral("apple"), QStringLiteral("5 - Полный контроль"), QStringLiteral("1999-12-31 23:59:59")},
@@ -40,8 +42,14 @@ const Dream kDreams[] = {
     {"45000.5", QStringLiteral("banana"), QStringLiteral("2 - Яркий сон"), QStringLiteral("2023-11-20 7:00:00")},
 };
 
-const QStringList kByTitle = {QStringLiteral("Zebra"), QStringLiteral("apple"), QStringLiteral("banana"),
-                              QStringLiteral("Ёж"), QStringLiteral("Лес")};
+// Russian puts its own letters first, any other language Latin ones.
+QStringList inAlphabet(const QStringList &latin, const QStringList &cyrillic)
+{
+    return QLocale().language() == QLocale::Russian ? cyrillic + latin : latin + cyrillic;
+}
+
+const QStringList kByTitle = inAlphabet({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("Zebra")},
+                                        {QStringLiteral("Ёж"), QStringLiteral("Лес")});
 const QStringList kByPerception = {QStringLiteral("apple"), QStringLiteral("Ёж"), QStringLiteral("banana"),
                                    QStringLiteral("Лес"), QStringLiteral("Zebra")};
 const QStringList kByDate = {QStringLiteral("Лес"), QStringLiteral("banana"), QStringLiteral("Zebra"),
@@ -126,6 +134,10 @@ private slots:
     void focusedRecordKeepsFocus_data();
     void focusedRecordKeepsFocus();
 
+    void changedRowTakesItsPlace_data();
+    void changedRowTakesItsPlace();
+    void placedRowStaysInSight();
+
     void unreadableDate_data();
     void unreadableDate();
     void unreadableDateAlone();
@@ -206,8 +218,7 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     auto w = openWindow(folder);
     QVERIFY(w);
 
-    // The oldest record gets the newest date; a changed row stays where it
-    // is until the next sort.
+    // The oldest record gets the newest date and goes first at once.
     const int last = int(kByDate.size()) - 1;
     clickRow(*w, last);
     QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
@@ -226,14 +237,14 @@ void TestWindowOrders::choosingCurrentOrderSortsAgain()
     // the dialog closes; the offscreen platform leaves that to the caller.
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QCOMPARE(columnTexts(*w, 2).at(last), QStringLiteral("2030-01-01"));
-    QCOMPARE(columnTexts(*w, 0), kByDate);
+    QCOMPARE(columnTexts(*w, 2).at(0), QStringLiteral("2030-01-01"));
+    const QStringList placed{QStringLiteral("apple"), QStringLiteral("Лес"), QStringLiteral("banana"),
+                             QStringLiteral("Zebra"), QStringLiteral("Ёж")};
+    QCOMPARE(columnTexts(*w, 0), placed);
 
     QVERIFY(pickOrder(*w, 2, Way(way)));
 
-    QCOMPARE(columnTexts(*w, 0),
-             (QStringList{QStringLiteral("apple"), QStringLiteral("Лес"), QStringLiteral("banana"),
-                          QStringLiteral("Zebra"), QStringLiteral("Ёж")}));
+    QCOMPARE(columnTexts(*w, 0), placed);
     QCOMPARE(checkedItems(*w), QStringLiteral("По дате"));
     QCOMPARE(currentTitle(*w), QStringLiteral("apple"));
     QCOMPARE(watcher->seen().size(), 1);
@@ -271,6 +282,153 @@ void TestWindowOrders::focusedRecordKeepsFocus()
     pressKey(Qt::Key_Down);
     const QStringList titles = columnTexts(*w, 0);
     QCOMPARE(currentTitle(*w), titles.at(titles.indexOf(title) + 1));
+}
+
+namespace {
+
+// What the properties dialog is given: one field the order sorts by.
+struct FieldChange
+{
+    enum Field { Title, Awareness, Date } field;
+    QString value;
+};
+
+void answerProperties(ModalWatcher &watcher, const FieldChange &change)
+{
+    watcher.answer([change](QWidget *modal) {
+        auto *form = qobject_cast<PropertiesDialog *>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        switch (change.field) {
+        case FieldChange::Title:
+            titleEdit(*form)->setText(change.value);
+            break;
+        case FieldChange::Date:
+            dateEdit(*form)->setText(change.value);
+            break;
+        case FieldChange::Awareness: {
+            QListWidget *list = awarenessList(*form);
+            const QList<QListWidgetItem *> found = list->findItems(change.value, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            list->setCurrentItem(found.first());
+            break;
+        }
+        }
+        form->accept();
+    });
+}
+
+} // namespace
+
+void TestWindowOrders::changedRowTakesItsPlace_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("changed"); // empty: a new record (F1), else the one F4 changes
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("title"); // of the changed row, afterwards
+    QTest::addColumn<QStringList>("titles");
+
+    const QString added = QStringLiteral("Новая запись");
+    // A small Cyrillic letter goes among the capitals: by code point it
+    // would follow every one of them.
+    QTest::newRow("F4 title") << 0 << QStringLiteral("Лес") << int(FieldChange::Title) << QStringLiteral("автобус")
+                              << QStringLiteral("автобус")
+                              << inAlphabet({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("Zebra")},
+                                            {QStringLiteral("автобус"), QStringLiteral("Ёж")});
+    // Equal awareness: the row that stood first stays first.
+    QTest::newRow("F4 awareness") << 1 << QStringLiteral("Zebra") << int(FieldChange::Awareness)
+                                  << QStringLiteral("5 - Полный контроль") << QStringLiteral("Zebra")
+                                  << QStringList{QStringLiteral("apple"), QStringLiteral("Zebra"), QStringLiteral("Ёж"),
+                                                 QStringLiteral("banana"), QStringLiteral("Лес")};
+    QTest::newRow("F4 date") << 2 << QStringLiteral("apple") << int(FieldChange::Date) << QStringLiteral("2023-11-20 12:00:00")
+                             << QStringLiteral("apple")
+                             << QStringList{QStringLiteral("Лес"), QStringLiteral("apple"), QStringLiteral("banana"),
+                                            QStringLiteral("Zebra"), QStringLiteral("Ёж")};
+    QTest::newRow("F1 title") << 0 << QString() << int(FieldChange::Title) << QStringLiteral("Бабушкин дом")
+                              << QStringLiteral("Бабушкин дом")
+                              << inAlphabet({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("Zebra")},
+                                            {QStringLiteral("Бабушкин дом"), QStringLiteral("Ёж"), QStringLiteral("Лес")});
+    QTest::newRow("F1 awareness") << 1 << QString() << int(FieldChange::Awareness) << QStringLiteral("4 - Осознанный сон")
+                                  << added
+                                  << QStringList{QStringLiteral("apple"), added, QStringLiteral("Ёж"),
+                                                 QStringLiteral("banana"), QStringLiteral("Лес"), QStringLiteral("Zebra")};
+    QTest::newRow("F1 date") << 2 << QString() << int(FieldChange::Date) << QStringLiteral("2000-06-01") << added
+                             << QStringList{QStringLiteral("Лес"), QStringLiteral("banana"), QStringLiteral("Zebra"),
+                                            QStringLiteral("Ёж"), added, QStringLiteral("apple")};
+}
+
+void TestWindowOrders::changedRowTakesItsPlace()
+{
+    QFETCH(int, order);
+    QFETCH(QString, changed);
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(QString, title);
+    QFETCH(QStringList, titles);
+
+    ProgramFolder folder;
+    writeDreams(folder);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QVERIFY(pickOrder(*w, order, ByMenu));
+    answerProperties(*watcher, {FieldChange::Field(field), value});
+    if (changed.isEmpty()) {
+        pressKey(Qt::Key_F1);
+    } else {
+        clickRow(*w, int(columnTexts(*w, 0).indexOf(changed)));
+        QCOMPARE(currentTitle(*w), changed);
+        pressKey(Qt::Key_F4);
+    }
+    QCOMPARE(watcher->seen().size(), 1);
+    QVERIFY(reactivate(*w));
+
+    // A new record's title tells its moment: only its beginning is known.
+    QStringList shown = columnTexts(*w, 0);
+    const QString current = currentTitle(*w);
+    for (QString &t : shown) {
+        if (t.startsWith(QStringLiteral("Новая запись от ")))
+            t = QStringLiteral("Новая запись");
+    }
+    QCOMPARE(shown, titles);
+    QCOMPARE(current.startsWith(QStringLiteral("Новая запись от ")) ? QStringLiteral("Новая запись") : current, title);
+    QCOMPARE(selectedTitles(*w), QStringList{current});
+    // The menu and the header still say the order the list stands in.
+    QCOMPARE(checkedItems(*w), orderItem(*w, order)->text());
+    QCOMPARE(recordList(*w)->header()->sortIndicatorSection(), order);
+    // Choosing the order again finds nothing to move.
+    QVERIFY(pickOrder(*w, order, ByHeader));
+    QCOMPARE(columnTexts(*w, 0).size(), titles.size());
+    QCOMPARE(currentTitle(*w), current);
+}
+
+void TestWindowOrders::placedRowStaysInSight()
+{
+    // More rows than the list shows at once, newest first; the newest gets
+    // the oldest date of all and goes to the far end, still focused.
+    ProgramFolder folder;
+    for (int i = 1; i <= 80; ++i) {
+        const QString day = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate);
+        folder.writeRecord(QStringLiteral("45000.%1").arg(i, 3, 10, QLatin1Char('0')),
+                           settingsFile(QStringLiteral("Сон %1").arg(i), QStringLiteral("1 - Обычный сон"), day));
+    }
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Сон 80"));
+    answerProperties(*watcher, {FieldChange::Date, QStringLiteral("2019-01-01")});
+    pressKey(Qt::Key_F4);
+    QVERIFY(reactivate(*w));
+    QTreeView *list = recordList(*w);
+    QCOMPARE(list->currentIndex().row(), 79);
+    QCOMPARE(currentTitle(*w), QStringLiteral("Сон 80"));
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    // In the order by title, numbers go by their value.
+    QVERIFY(pickOrder(*w, 0, ByMenu));
+    const QStringList titles = columnTexts(*w, 0);
+    QCOMPARE(titles.first(3), (QStringList{QStringLiteral("Сон 1"), QStringLiteral("Сон 2"), QStringLiteral("Сон 3")}));
+    QCOMPARE(titles.last(), QStringLiteral("Сон 80"));
 }
 
 void TestWindowOrders::unreadableDate_data()

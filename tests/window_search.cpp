@@ -253,7 +253,7 @@ void TestWindowSearch::orderChangeOrdersTheMatches()
     QTRY_VERIFY(!searching(*window));
     pressKey(Qt::Key_F1, Qt::ControlModifier);
     QCOMPARE(columnTexts(*window, 0),
-             (QStringList{QStringLiteral("Ёлка в лесу"), QStringLiteral("Дом"), QStringLiteral("Море и лестница")}));
+             (QStringList{QStringLiteral("Дом"), QStringLiteral("Ёлка в лесу"), QStringLiteral("Море и лестница")}));
     clickHeader(*window, 1);
     QCOMPARE(columnTexts(*window, 1),
              (QStringList{QStringLiteral("2 - Яркий сон"), QStringLiteral("1 - Обычный сон"),

@@ -289,6 +289,14 @@ void TestWindowSharing::listFollows_data()
     QTest::newRow("another record removed") << "remove C" << QStringList{"Б", "А"} << "Б" << text;
     QTest::newRow("the focused record removed") << "remove B" << QStringList{"В", "А"} << "А"
                                                 << QStringLiteral("Текст А");
+    // In the order by title: a changed title goes to its place, and a sync
+    // tool's burst takes its places at once, numbers by their value.
+    QTest::newRow("by title: another's title changed") << "by title: retitle A" << QStringList{"Б", "В", "Я"} << "Б"
+                                                       << text;
+    QStringList many{"А", "Б", "В"};
+    for (int i = 1; i <= 40; ++i)
+        many << QStringLiteral("Д %1").arg(i);
+    QTest::newRow("by title: many records added") << "by title: add 40" << many << "Б" << text;
 }
 
 void TestWindowSharing::listFollows()
@@ -308,13 +316,23 @@ void TestWindowSharing::listFollows()
     write(QStringLiteral("46003"), QStringLiteral("В"), 3);
     auto w = openWindow(folder);
     QVERIFY(w);
-    pressKey(Qt::Key_F3, Qt::ControlModifier);
+    const bool byTitle = step.startsWith(u"by title: ");
+    if (byTitle)
+        step.remove(0, 10);
+    pressKey(byTitle ? Qt::Key_F1 : Qt::Key_F3, Qt::ControlModifier);
     const QStringList before = columnTexts(*w, 0);
-    QCOMPARE(before, QStringList({"В", "Б", "А"}));
+    QCOMPARE(before, byTitle ? QStringList({"А", "Б", "В"}) : QStringList({"В", "Б", "А"}));
     clickRow(*w, 1);
     QCOMPARE(currentTitle(*w), QStringLiteral("Б"));
 
-    if (step == u"add")
+    if (step == u"add 40") {
+        // Written in reverse, each title on a day of its own.
+        for (int i = 40; i >= 1; --i) {
+            folder.writeRecord(QStringLiteral("47%1").arg(i, 3, 10, QLatin1Char('0')),
+                               record(QStringLiteral("Д %1").arg(i), QStringLiteral("2026-11-%1 08:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'))),
+                               QByteArrayLiteral("Текст"));
+        }
+    } else if (step == u"add")
         write(QStringLiteral("46004"), QStringLiteral("Г"), 4);
     else if (step == u"retitle A")
         replace(folder, QStringLiteral("46001.ini"), record(QStringLiteral("Я"), QStringLiteral("2026-12-01 08:00:00")));

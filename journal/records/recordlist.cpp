@@ -92,10 +92,27 @@ struct DateKey
     int place;
 };
 
+struct TitleKey
+{
+    const QCollatorSortKey *key;
+    int place;
+};
+
+// The locale whose alphabet titles follow. The C locale has none of its own:
+// its code point order would put every small letter after every capital, so
+// it gets the order of no language in particular, which English adds nothing
+// to.
+QLocale collationLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 } // namespace
 
 void RecordList::assign(std::vector<Row> newRows)
 {
+    sorted.reset();
     rows = std::move(newRows);
     places.resize(rows.size());
     std::iota(places.begin(), places.end(), 0);
@@ -201,6 +218,8 @@ bool RecordList::useDateSettings(const DateSettings &settings, int currentYear)
         return false;
     keySettings = settings;
     keyYear = currentYear;
+    if (sorted == Order::ByDate)
+        sorted.reset();
     std::fill(keyStates.begin(), keyStates.end(), Unknown);
     return true;
 }
@@ -219,7 +238,54 @@ bool RecordList::dateReadable(int row) const
 
 std::vector<int> RecordList::sortedOrder(Order order, const DateSettings &settings, int currentYear)
 {
-    return order == Order::ByDate ? dateOrder(settings, currentYear) : textOrder(order);
+    switch (order) {
+    case Order::ByDate:
+        return dateOrder(settings, currentYear);
+    case Order::ByTitle:
+        return titleOrder();
+    case Order::ByAwareness:
+        break;
+    }
+    return textOrder(order);
+}
+
+const QCollator &RecordList::titleCollator() const
+{
+    const QLocale locale = collationLocale();
+    if (!collator || collator->locale() != locale) {
+        collator.emplace(locale);
+        // "Сон 2" before "Сон 10".
+        collator->setNumericMode(true);
+    }
+    return *collator;
+}
+
+std::vector<int> RecordList::titleOrder() const
+{
+    // Collation compares whole texts at every step, far slower than the
+    // code points of the other orders: each title's key is made once, in the
+    // order the titles lie in memory, and the sort compares keys alone.
+    const size_t n = places.size();
+    const QCollator &c = titleCollator();
+    std::vector<QCollatorSortKey> byRecord;
+    byRecord.reserve(n);
+    for (size_t r = 0; r < n; ++r) {
+        if (r + kAhead < n)
+            prefetch(rows[r + kAhead].title.constData(), 1, PrefetchFor::Reading);
+        byRecord.push_back(c.sortKey(rows[r].title));
+    }
+    std::vector<TitleKey> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {&byRecord[size_t(places[i])], int(i)};
+    // Equal titles keep their order.
+    std::sort(keys.begin(), keys.end(), [](const TitleKey &a, const TitleKey &b) {
+        const int c = a.key->compare(*b.key);
+        return c < 0 || (c == 0 && a.place < b.place);
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = keys[i].place;
+    return sorted;
 }
 
 std::vector<int> RecordList::dateOrder(const DateSettings &settings, int currentYear)
@@ -282,14 +348,116 @@ std::vector<int> RecordList::textOrder(Order order) const
     return sorted;
 }
 
-void RecordList::reorder(const std::vector<int> &sorted)
+void RecordList::reorder(const std::vector<int> &sortedPlaces, std::optional<Order> order)
 {
     std::vector<int> newPlaces(places.size());
     for (size_t i = 0; i < places.size(); ++i)
-        newPlaces[i] = places[size_t(sorted[i])];
+        newPlaces[i] = places[size_t(sortedPlaces[i])];
     places = std::move(newPlaces);
     if (filtered)
         collectShown();
+    sorted = order;
+    if (order == Order::ByTitle)
+        titleCollator();
+}
+
+std::optional<Order> RecordList::sortedBy() const
+{
+    // Titles sorted in another locale's alphabet are in no order of this one.
+    if (sorted == Order::ByTitle && (!collator || collator->locale() != collationLocale()))
+        return std::nullopt;
+    return sorted;
+}
+
+int RecordList::compare(Order order, size_t a, size_t b) const
+{
+    switch (order) {
+    case Order::ByTitle:
+        return titleCollator().compare(rows[a].title, rows[b].title);
+    case Order::ByAwareness:
+        // Descending.
+        return -encoding::compareCodePoints(rows[a].awareness, rows[b].awareness);
+    case Order::ByDate:
+        break;
+    }
+    // Newest first, then the rows whose date cannot be read in the order
+    // they were listed, as dateOrder() puts them.
+    const bool readA = readable(a);
+    if (readA != readable(b))
+        return readA ? -1 : 1;
+    if (readA)
+        return dateKeys[a] > dateKeys[b] ? -1 : (dateKeys[a] < dateKeys[b] ? 1 : 0);
+    return listedAs[a] < listedAs[b] ? -1 : (listedAs[a] > listedAs[b] ? 1 : 0);
+}
+
+std::vector<int> RecordList::placedOrder(std::span<const int> records) const
+{
+    const std::optional<Order> order = sortedBy();
+    if (!order)
+        return {};
+    // The rest stand in order; among equal rows a sort keeps the one that
+    // stood first, so each row carries the place it stood at.
+    std::vector<char> moving(rows.size(), 0);
+    for (const int r : records)
+        moving[size_t(r)] = 1;
+    struct Placed
+    {
+        int record;
+        int stoodAt;
+    };
+    std::vector<Placed> rest;
+    std::vector<Placed> movers;
+    rest.reserve(places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        (moving[size_t(places[i])] ? movers : rest).push_back({places[i], int(i)});
+    const auto before = [&](const Placed &a, const Placed &b) {
+        const int c = compare(*order, size_t(a.record), size_t(b.record));
+        return c < 0 || (c == 0 && a.stoodAt < b.stoodAt);
+    };
+    // Each mover's place among the rest, found by halves; movers bound for
+    // one gap go there in order.
+    std::vector<std::pair<size_t, Placed>> bound;
+    bound.reserve(movers.size());
+    for (const Placed &m : movers) {
+        const auto gap = std::partition_point(rest.begin(), rest.end(), [&](const Placed &r) { return before(r, m); });
+        bound.emplace_back(size_t(gap - rest.begin()), m);
+    }
+    std::sort(bound.begin(), bound.end(), [&](const auto &a, const auto &b) {
+        return a.first < b.first || (a.first == b.first && before(a.second, b.second));
+    });
+    std::vector<int> merged;
+    merged.reserve(places.size());
+    auto next = bound.cbegin();
+    for (size_t gap = 0; gap <= rest.size(); ++gap) {
+        for (; next != bound.cend() && next->first == gap; ++next)
+            merged.push_back(next->second.stoodAt);
+        if (gap < rest.size())
+            merged.push_back(rest[gap].stoodAt);
+    }
+    return merged;
+}
+
+std::vector<int> RecordList::rowsOfRecords(std::vector<int> records) const
+{
+    if (records.size() <= 4) {
+        for (int &r : records)
+            r = r < 0 ? -1 : rowOfRecord(r);
+        return records;
+    }
+    const std::vector<int> &list = shownPlaces();
+    std::vector<int> rowOf(rows.size(), -1);
+    for (size_t row = 0; row < list.size(); ++row)
+        rowOf[size_t(list[row])] = int(row);
+    for (int &r : records)
+        r = r < 0 ? -1 : rowOf[size_t(r)];
+    return records;
+}
+
+int RecordList::rowOfRecord(int record) const
+{
+    const std::vector<int> &list = shownPlaces();
+    const auto it = std::find(list.begin(), list.end(), record);
+    return it == list.end() ? -1 : int(it - list.begin());
 }
 
 } // namespace journal

@@ -4,14 +4,19 @@
 #include "listing.h"
 #include "recordfields.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace journal {
 
-// The three orders of the list: titles ascending, awareness descending,
-// dates newest first. Rows that compare equal keep their order; rows whose
-// date cannot be read go after all others in the order by date.
+// The three orders of the list: titles ascending in the alphabet of the
+// user's locale (numbers inside them by value), awareness descending by code
+// point, dates newest first. Rows that compare equal keep their order; rows
+// whose date cannot be read go after all others in the order by date.
 enum class Order { ByTitle, ByAwareness, ByDate };
 
 // The records of the list with their sort keys, in list order. The rows are
@@ -55,8 +60,26 @@ public:
     // listed ones), whatever order the list stood in, so that the order by
     // date is the same each time.
     std::vector<int> sortedOrder(Order order, const DateSettings &settings, int currentYear);
-    // Puts the rows in the order sortedOrder() gave.
-    void reorder(const std::vector<int> &sorted);
+    // Puts the rows in the order sortedOrder() gave. Given the order, the
+    // list stands in it from then on: a row appended or changed later stands
+    // where it is until place() puts it in its place.
+    void reorder(const std::vector<int> &sorted, std::optional<Order> order = std::nullopt);
+
+    // The order the list was last put in: none before its first sort, after
+    // assign(), and once dates or titles read otherwise than when it was
+    // sorted (other date settings or year, another locale).
+    std::optional<Order> sortedBy() const;
+    // Where these records (by their numbers) go in the order the list
+    // stands in, as sortedOrder() gives it: each is taken out and put back
+    // in its place, found by halves, so that a few changed or new rows cost
+    // no sort of the whole list. Rows that compare equal keep their order;
+    // new rows, appended, go after their equals. Empty while the list stands
+    // in no order.
+    std::vector<int> placedOrder(std::span<const int> records) const;
+    // The row the list shows the record at, -1 when it does not.
+    int rowOfRecord(int record) const;
+    // The same for many records at once, each -1 or a record's number.
+    std::vector<int> rowsOfRecords(std::vector<int> records) const;
 
     // The settings dates are read with, until a sort brings others. Returns
     // whether they changed, and with them which dates can be read.
@@ -68,6 +91,13 @@ private:
 
     std::vector<int> dateOrder(const DateSettings &settings, int currentYear);
     std::vector<int> textOrder(Order order) const;
+    std::vector<int> titleOrder() const;
+    // The collation titles are sorted with: that of the locale the program
+    // runs in.
+    const QCollator &titleCollator() const;
+    // Negative when record a goes before record b in the order, zero when
+    // the two are equal in it, positive after.
+    int compare(Order order, size_t a, size_t b) const;
     bool readable(size_t record) const;
     const std::vector<int> &shownPlaces() const { return filtered ? shown : places; }
     void collectShown();
@@ -84,6 +114,10 @@ private:
     // two-digit years, the year they were made in.
     DateSettings keySettings;
     int keyYear = 0;
+    // The order the places stand in, and the collation its titles were
+    // sorted with.
+    std::optional<Order> sorted;
+    mutable std::optional<QCollator> collator;
     // By index into rows: the order the records were listed in, new ones
     // after all others.
     std::vector<int> listedAs;
