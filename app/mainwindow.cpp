@@ -20,6 +20,7 @@
 #include "panespelling.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
+#include "recordfilters.h"
 #include "recordsearch.h"
 #include "stamp.h"
 #include "statuspanel.h"
@@ -107,6 +108,11 @@ void MainWindow::createWidgets()
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
     connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
+    filters = new RecordFilters(this, model, recordList);
+    search->addUnderLine(filters->bar());
+    connect(filters, &RecordFilters::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
+    connect(filters, &RecordFilters::shownRecordChanged, this, &MainWindow::showCurrentText);
+    connect(filters, &RecordFilters::newestFirstWanted, this, [this] { setOrder(Order::ByDate); });
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -229,6 +235,7 @@ void MainWindow::createMenus()
     journalMenu = menuBar()->addMenu(tr("Journal"));
     journalMenu->setObjectName(QStringLiteral("journalMenu"));
     search->addTo(journalMenu);
+    filters->addTo(journalMenu);
     lookBack->addTo(journalMenu);
 
     helpMenu = menuBar()->addMenu(tr("Help"));
@@ -252,6 +259,7 @@ void MainWindow::createStatusBar()
     if (auto *grip = statusBar()->findChild<QSizeGrip *>())
         grip->setAccessibleName(tr("Window size"));
     statusBar()->addWidget(recordCountLabel);
+    statusBar()->addWidget(filters->undatedPanel());
     statusBar()->addWidget(characterCountLabel, 1);
     conflictCountLabel = new StatusPanel(0, Qt::AlignCenter);
     conflictCountLabel->setObjectName(QStringLiteral("conflictCountLabel"));
@@ -397,6 +405,7 @@ void MainWindow::updateForRowCount()
     if (!hasRows && !editing)
         textPane->clear();
     search->showCount();
+    filters->showCount();
 }
 
 void MainWindow::reloadList()
@@ -465,6 +474,7 @@ void MainWindow::setEditing(bool on)
     editing = on;
     recordList->setEnabled(!on);
     search->setEditing(on);
+    filters->setEditing(on);
     showPaneMode(textPane, recordList, on);
     spelling->setEditing(on);
     updateActions(model->rowCount() > 0, on);
