@@ -235,8 +235,9 @@ void MainWindow::createMenus()
     journalMenu = menuBar()->addMenu(tr("Journal"));
     journalMenu->setObjectName(QStringLiteral("journalMenu"));
     search->addTo(journalMenu);
-    filters->addTo(journalMenu);
     lookBack->addTo(journalMenu);
+    journalMenu->addSeparator();
+    filters->addTo(journalMenu);
 
     helpMenu = menuBar()->addMenu(tr("Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));

@@ -125,6 +125,13 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
         double moment = 0;
         return tryParseDateTime(text, settings, thisYear(), moment);
     }, unreadableDateHint(settings));
+    // A date chosen from the calendar is written as a new record's is.
+    dialog.setDatePicker(
+        [settings = settings](const QDateTime &chosen) { return dateTimeText(stamp::fromDateTime(chosen), settings); },
+        [settings = settings](const QString &text) {
+            double moment = 0;
+            return tryParseDateTime(text, settings, thisYear(), moment) ? stamp::toDateTime(moment) : QDateTime();
+        });
     connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
         guarded(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
     });

@@ -45,6 +45,9 @@ public:
     void clear();
     // After the count panel has been written: the panel of undated records.
     void showCount();
+    // The calendar's marks and awareness values made anew from the rows in
+    // memory.
+    void refreshCalendar();
 
 signals:
     // The list shows other rows.
@@ -59,7 +62,6 @@ private:
     void showOnThisDay();
     void showBar();
     void listChanged();
-    void refreshCalendar();
 
     QMainWindow *window;
     RecordModel *model;

@@ -46,7 +46,7 @@ void writeJournal(const ProgramFolder &folder)
     record(2, u"Полночь", kVivid, u"2023-12-31 23:00");
     record(3, u"Новый год", kLucid, u"2024-01-01", u"шли на море");
     record(4, u"Салют", kOrdinary, u"2024-01-01 10:00");
-    record(5, u"Январь", kOrdinary, u"2024-01-15", u"снова море");
+    record(5, u"Январь", kOrdinary, u"2024-01-15 10:30", u"снова море");
     record(6, u"Високосный", kLucid, u"2024-02-29");
     record(7, u"Февраль", kVivid, u"2023-02-28");
     record(8, u"Вчерашний", kLucid, u"вчера", u"море во сне");
@@ -131,6 +131,7 @@ private slots:
     void onThisDay_data();
     void onThisDay();
     void shownOrHiddenIsRemembered();
+    void datePickerWritesTheShortForm();
 
 private:
     void setUp() override;
@@ -434,6 +435,59 @@ void TestWindowCalendar::shownOrHiddenIsRemembered()
     window = openWindow(*folder);
     QVERIFY(window);
     QVERIFY(!partNamed<QDockWidget>(*window, "calendarDock")->isVisible());
+}
+
+void TestWindowCalendar::datePickerWritesTheShortForm()
+{
+    // A new record's date as the user's settings write it.
+    const QString locale = qEnvironmentVariable("LC_ALL").section(u'.', 0, 0);
+    QString expected;
+    if (locale == u"ru_RU")
+        expected = QStringLiteral("16.01.2024 10:30:00");
+    else if (locale == u"en_US")
+        expected = QStringLiteral("1/16/2024 10:30:00 AM");
+    else if (locale == u"C" || locale.isEmpty())
+        expected = QStringLiteral("2024-01-16 10:30:00");
+    else
+        QSKIP("no expectations for this locale");
+
+    clickRow(*window, kAllByDate.indexOf(QStringLiteral("Январь")));
+    const auto toDateField = [] {
+        pressKey(Qt::Key_Tab); // the awareness list
+        pressKey(Qt::Key_Tab); // the link to the list file
+        pressKey(Qt::Key_Tab); // OK
+        pressKey(Qt::Key_Tab); // the date
+    };
+    QString picked;
+    bool popupOpened = false;
+    watcher->answer([&](QWidget *) {
+        toDateField();
+        // The picker opens at the field's day and time; a day on, Enter.
+        pressKey(Qt::Key_Down, Qt::AltModifier);
+        popupOpened = QApplication::activePopupWidget() != nullptr;
+        pressKey(Qt::Key_Right);
+        pressKey(Qt::Key_Return);
+        picked = partNamed<QLineEdit>(*QApplication::activeModalWidget(), "dateEdit")->text();
+        pressKey(Qt::Key_Return);
+    });
+    pressKey(Qt::Key_F4);
+    QVERIFY(popupOpened);
+    QCOMPARE(picked, expected);
+    QVERIFY(folder->readFile(QStringLiteral("Data/45000.5.ini"))->contains("Date=" + expected.toUtf8() + "\r\n"));
+    QVERIFY(columnTexts(*window, 2).contains(expected));
+
+    // Typed, the date is stored as typed, whether it can be read or not.
+    QVERIFY(reactivate(*window));
+    clickRow(*window, kAllByDate.indexOf(QStringLiteral("Январь")));
+    watcher->answer([&](QWidget *) {
+        toDateField();
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("прошлой ночью\n"));
+    });
+    pressKey(Qt::Key_F4);
+    QTRY_VERIFY(folder->readFile(QStringLiteral("Data/45000.5.ini"))->contains("Date=" + QStringLiteral("прошлой ночью").toUtf8() + "\r\n"));
+    QTRY_VERIFY(watcher->allAnswered());
+    watcher->forget();
 }
 
 QTEST_MAIN(TestWindowCalendar)

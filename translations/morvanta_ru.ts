@@ -642,6 +642,22 @@
         <source>Press the &quot;List&quot; button to create it.</source>
         <translation>Нажмите кнопку &quot;Список&quot; чтобы создать его.</translation>
     </message>
+    <message>
+        <source>Choose the date from a calendar (Alt+Down)</source>
+        <translation>Выбрать дату в календаре (Alt+Вниз)</translation>
+    </message>
+    <message>
+        <source>Choose the date from a calendar</source>
+        <translation>Выбрать дату в календаре</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Время:</translation>
+    </message>
 </context>
 <context>
     <name>RecordDocument</name>
