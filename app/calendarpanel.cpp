@@ -296,6 +296,7 @@ void CalendarPanel::setAwarenessValues(const QStringList &values, const QSet<QSt
         }
         auto *child = new QTreeWidgetItem(groups.value(group), QStringList(value.isEmpty() ? tr("(none)") : value));
         child->setData(0, Qt::UserRole, value);
+        child->setToolTip(0, value);
         child->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         child->setCheckState(0, checked.contains(value) ? Qt::Checked : Qt::Unchecked);
     }

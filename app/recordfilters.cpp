@@ -212,8 +212,11 @@ void RecordFilters::showBar()
     const auto addChip = [this](const char *name, const QString &text, auto clear) {
         auto *chip = new QToolButton;
         chip->setObjectName(QLatin1String(name));
-        chip->setText(text + QStringLiteral("  ✕"));
-        chip->setToolTip(tr("Click to clear this filter"));
+        // Many values would widen the window: the whole text is in the tip.
+        const QString shown = chip->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                              30 * chip->fontMetrics().horizontalAdvance(u'M'));
+        chip->setText(shown + QStringLiteral("  ✕"));
+        chip->setToolTip(text + u'\n' + tr("Click to clear this filter"));
         chip->setAutoRaise(false);
         connect(chip, &QToolButton::clicked, this, [this, clear] {
             // The button goes with the bar it stands in.

@@ -260,6 +260,7 @@ void TestWindowCalendar::eachActiveFilterClearsAlone()
     QVERIFY(dates->text().startsWith(QStringLiteral("Месяц: ")));
     auto *awareness = partNamed<QToolButton>(*window, "awarenessChip");
     QCOMPARE(awareness->text(), QStringLiteral("Осознание: 1 - Обычный сон  ✕"));
+    QVERIFY(awareness->toolTip().startsWith(QStringLiteral("Осознание: 1 - Обычный сон\n")));
     QTest::mouseClick(awareness, Qt::LeftButton);
     QTRY_COMPARE(columnTexts(*window, 0),
                  (QStringList{QStringLiteral("Январь"), QStringLiteral("Салют"), QStringLiteral("Новый год")}));
