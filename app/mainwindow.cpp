@@ -20,6 +20,7 @@
 #include "panespelling.h"
 #include "recordlistview.h"
 #include "recordmodel.h"
+#include "recordfilters.h"
 #include "recordsearch.h"
 #include "stamp.h"
 #include "statuspanel.h"
@@ -109,6 +110,11 @@ void MainWindow::createWidgets()
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
     connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
+    filters = new RecordFilters(this, model, recordList);
+    search->addUnderLine(filters->bar());
+    connect(filters, &RecordFilters::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
+    connect(filters, &RecordFilters::shownRecordChanged, this, &MainWindow::showCurrentText);
+    connect(filters, &RecordFilters::newestFirstWanted, this, [this] { setOrder(Order::ByDate); });
 
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -235,6 +241,8 @@ void MainWindow::createMenus()
     journalMenu->setObjectName(QStringLiteral("journalMenu"));
     search->addTo(journalMenu);
     lookBack->addTo(journalMenu);
+    journalMenu->addSeparator();
+    filters->addTo(journalMenu);
 
     helpMenu = menuBar()->addMenu(tr("Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -257,6 +265,7 @@ void MainWindow::createStatusBar()
     if (auto *grip = statusBar()->findChild<QSizeGrip *>())
         grip->setAccessibleName(tr("Window size"));
     statusBar()->addWidget(recordCountLabel);
+    statusBar()->addWidget(filters->undatedPanel());
     statusBar()->addWidget(characterCountLabel, 1);
     conflictCountLabel = new StatusPanel(0, Qt::AlignCenter);
     conflictCountLabel->setObjectName(QStringLiteral("conflictCountLabel"));
@@ -406,6 +415,7 @@ void MainWindow::updateForRowCount()
     if (!hasRows && !editing)
         textPane->clear();
     search->showCount();
+    filters->showCount();
 }
 
 void MainWindow::reloadList()
@@ -474,6 +484,7 @@ void MainWindow::setEditing(bool on)
     editing = on;
     recordList->setEnabled(!on);
     search->setEditing(on);
+    filters->setEditing(on);
     panemode::show(textPane, recordList, on);
     spelling->setEditing(on);
     updateActions(model->rowCount() > 0, on);

@@ -22,6 +22,7 @@ class QSplitter;
 class RecordEditor;
 class RecordListView;
 class RecordModel;
+class RecordFilters;
 class RecordSearch;
 
 // The program's one window: the record list above the text pane, the menu
@@ -147,6 +148,7 @@ private:
 
     QMenu *journalMenu = nullptr;
     RecordSearch *search = nullptr;
+    RecordFilters *filters = nullptr;
     JournalMenu *lookBack = nullptr;
     PaneSpelling *spelling = nullptr;
 

@@ -120,6 +120,13 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
         double moment = 0;
         return datetext::tryParseDateTime(text, settings, datetext::thisYear(), moment);
     }, datetext::unreadableDateHint(settings));
+    // A date chosen from the calendar is written as a new record's is.
+    dialog.setDatePicker(
+        [settings = settings](const QDateTime &chosen) { return datetext::dateTimeText(stamp::fromDateTime(chosen), settings); },
+        [settings = settings](const QString &text) {
+            double moment = 0;
+            return datetext::tryParseDateTime(text, settings, datetext::thisYear(), moment) ? stamp::toDateTime(moment) : QDateTime();
+        });
     connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
         guarded::run(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
     });

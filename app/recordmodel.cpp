@@ -209,6 +209,17 @@ void RecordModel::showAlso(std::span<const int> records)
         relayout([&] { list.showAlso(records); }, QAbstractItemModel::NoLayoutChangeHint);
 }
 
+void RecordModel::narrow(std::vector<journal::RecordList::Narrowing> verdicts)
+{
+    relayout([&] { list.narrow(std::move(verdicts)); }, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void RecordModel::widen()
+{
+    if (list.isNarrowed())
+        relayout([&] { list.widen(); }, QAbstractItemModel::NoLayoutChangeHint);
+}
+
 template<typename Change>
 void RecordModel::relayout(Change change, LayoutChangeHint hint)
 {

@@ -47,6 +47,12 @@ public:
     void showAll();
     void showOnly(std::span<const int> records);
     void showAlso(std::span<const int> records);
+    // A filter's verdicts over what the search shows, by record number.
+    bool isNarrowed() const { return list.isNarrowed(); }
+    void narrow(std::vector<journal::RecordList::Narrowing> verdicts);
+    void widen();
+    int heldUndated() const { return list.heldUndated(); }
+    const journal::RecordList &recordList() const { return list; }
 
     void setRows(std::vector<Row> rows);
     // Once the rows are sorted, a row added or changed goes to its place in

@@ -69,6 +69,12 @@ RecordSearch::RecordSearch(QWidget *window, RecordModel *model, RecordListView *
 
 RecordSearch::~RecordSearch() = default;
 
+void RecordSearch::addUnderLine(QWidget *widget)
+{
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
+    layout->insertWidget(layout->indexOf(list), widget);
+}
+
 void RecordSearch::addTo(QMenu *menu) const
 {
     menu->addAction(findAction);
@@ -95,7 +101,7 @@ void RecordSearch::showCount()
 {
     if (!countPanel)
         return;
-    if (model->isFiltered())
+    if (model->isFiltered() || model->isNarrowed())
         countPanel->setText(tr("Found: %1 of %2").arg(model->rowCount()).arg(model->totalCount()));
     else
         countPanel->setText(tr("Records: %1").arg(model->rowCount()));

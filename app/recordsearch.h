@@ -40,6 +40,8 @@ public:
 
     // The search line above the list, in one widget with it.
     QWidget *listWithLine() const { return panel; }
+    // A widget between the line and the list.
+    void addUnderLine(QWidget *widget);
     void addTo(QMenu *menu) const;
     // count tells how many records the list shows, textCount of the shown
     // text; the search tells its progress there too.

@@ -8,7 +8,8 @@
 # data folder instead, and "bash bench/run.sh export [arguments]" the one of
 # exporting a large journal and of its statistics (five repetitions each;
 # --journal=DIR keeps its journal). "bash bench/run.sh spelling" runs the one
-# of spell checking a 1 MB text.
+# of spell checking a 1 MB text, and "bash bench/run.sh filter" the one of the
+# filters and the calendar at 100,000 records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -24,6 +25,9 @@ elif [ "${1:-}" = export ]; then
     shift
     target=morvanta_export_bench
     repetitions=5
+elif [ "${1:-}" = filter ]; then
+    shift
+    target=morvanta_filter_bench
 elif [ "${1:-}" = spelling ]; then
     shift
     target=morvanta_spelling_bench

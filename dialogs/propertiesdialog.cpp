@@ -3,6 +3,11 @@
 #include "linklabel.h"
 
 #include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QFrame>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +97,15 @@ void PropertiesDialog::createWidgets()
 
     dateLabel = new QLabel(tr("Date:"), this);
     dateEdit = new QLineEdit(this);
+    datePickerButton = new QToolButton(this);
+    datePickerButton->setText(QStringLiteral("…"));
+    datePickerButton->setToolTip(tr("Choose the date from a calendar (Alt+Down)"));
+    datePickerButton->setAccessibleName(tr("Choose the date from a calendar"));
+    // Out of the Tab chain, as the keyboard has Alt+Down in the field.
+    datePickerButton->setFocusPolicy(Qt::NoFocus);
+    datePickerButton->setVisible(false);
+    connect(datePickerButton, &QToolButton::clicked, this, &PropertiesDialog::pickDate);
+    dateEdit->installEventFilter(this);
     dateHint = new QLabel(this);
     dateHint->setWordWrap(true);
     dateHint->setVisible(false);
@@ -123,7 +137,7 @@ void PropertiesDialog::nameWidgets()
         {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
         {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
         {dateEdit, "dateEdit"},             {dateHint, "dateHint"},           {titleEdit, "titleEdit"},
-        {awarenessList, "awarenessList"},   {okButton, "okButton"},
+        {awarenessList, "awarenessList"},   {okButton, "okButton"},         {datePickerButton, "datePickerButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -153,7 +167,11 @@ void PropertiesDialog::layOut()
     auto *dateColumn = new QVBoxLayout;
     dateColumn->setSpacing(captionGap);
     dateColumn->addWidget(dateLabel);
-    dateColumn->addWidget(dateEdit);
+    auto *dateField = new QHBoxLayout;
+    dateField->setSpacing(2);
+    dateField->addWidget(dateEdit, 1);
+    dateField->addWidget(datePickerButton);
+    dateColumn->addLayout(dateField);
     dateColumn->addWidget(dateHint);
     dateRow->addLayout(dateColumn, 1);
     root->addLayout(dateRow);
@@ -279,6 +297,82 @@ void PropertiesDialog::showDateHint()
     }
     dateHint->setVisible(shown);
     dateEdit->setAccessibleDescription(shown ? dateHint->text() : QString());
+}
+
+void PropertiesDialog::setDatePicker(std::function<QString(const QDateTime &)> write,
+                                     std::function<QDateTime(const QString &)> read)
+{
+    writeDate = std::move(write);
+    readDate = std::move(read);
+    datePickerButton->setVisible(bool(writeDate));
+}
+
+bool PropertiesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dateEdit && event->type() == QEvent::KeyPress && writeDate) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            pickDate();
+            return true;
+        }
+    }
+    return NoCancelDialog::eventFilter(watched, event);
+}
+
+void PropertiesDialog::pickDate()
+{
+    if (!writeDate)
+        return;
+    QDateTime start = readDate ? readDate(dateEdit->text()) : QDateTime();
+    if (!start.isValid())
+        start = QDateTime::currentDateTime();
+
+    // A popup under the field: it closes on a click elsewhere or Esc, and
+    // the field keeps its text then.
+    auto *picker = new QFrame(this, Qt::Popup);
+    picker->setObjectName(QStringLiteral("datePicker"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setFrameShape(QFrame::StyledPanel);
+    auto *calendar = new QCalendarWidget(picker);
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setLocale(locale());
+    calendar->setFirstDayOfWeek(locale().firstDayOfWeek());
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setSelectedDate(start.date());
+    auto *time = new QTimeEdit(start.time(), picker);
+    time->setObjectName(QStringLiteral("datePickerTime"));
+    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time->setAccessibleName(tr("Time"));
+    auto *choose = new QPushButton(tr("OK"), picker);
+    choose->setObjectName(QStringLiteral("datePickerOk"));
+    auto *timeRow = new QHBoxLayout;
+    auto *timeLabel = new QLabel(tr("Time:"), picker);
+    timeLabel->setBuddy(time);
+    timeRow->addWidget(timeLabel);
+    timeRow->addWidget(time, 1);
+    timeRow->addWidget(choose);
+    auto *layout = new QVBoxLayout(picker);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(calendar);
+    layout->addLayout(timeRow);
+
+    const auto chosen = [this, picker, calendar, time] {
+        dateEdit->setText(writeDate(QDateTime(calendar->selectedDate(), time->time())));
+        picker->close();
+        dateEdit->setFocus();
+    };
+    connect(choose, &QPushButton::clicked, picker, chosen);
+    connect(calendar, &QCalendarWidget::activated, picker, chosen);
+    // Enter in the time field chooses, as in the calendar; leaving it does not.
+    connect(time, &QTimeEdit::editingFinished, picker, [time, chosen] {
+        if (time->hasFocus())
+            chosen();
+    });
+
+    picker->adjustSize();
+    picker->move(dateEdit->mapToGlobal(QPoint(0, dateEdit->height())));
+    picker->show();
+    calendar->setFocus(Qt::PopupFocusReason);
 }
 
 QString PropertiesDialog::awareness() const

@@ -11,6 +11,8 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QToolButton;
+class QDateTime;
 
 // The properties dialog: title, date text and awareness level of one record.
 // It only shows and collects values; whoever opens it reads the values back
@@ -47,9 +49,19 @@ public:
     // under it. The text is never refused: what the user typed is kept.
     void setDateCheck(std::function<bool(const QString &)> readable, const QString &hint);
 
+    // The button beside the date field opens a calendar with a time field:
+    // read gives the moment the field's text stands for (invalid when it
+    // cannot be read, and the picker starts at now), write the text a chosen
+    // moment is put in the field as. Without them there is no button.
+    void setDatePicker(std::function<QString(const QDateTime &)> write,
+                       std::function<QDateTime(const QString &)> read);
+
 signals:
     // The link to the awareness list file was clicked.
     void editAwarenessListRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createWidgets();
@@ -57,6 +69,7 @@ private:
     void nameWidgets();
     void layOut();
     void showDateHint();
+    void pickDate();
 
     std::function<bool(const QString &)> dateReadable;
     QListWidgetItem *storedItem = nullptr;
@@ -66,6 +79,9 @@ private:
     QLabel *dateLabel = nullptr;
     QLineEdit *dateEdit = nullptr;
     QLabel *dateHint = nullptr;
+    QToolButton *datePickerButton = nullptr;
+    std::function<QString(const QDateTime &)> writeDate;
+    std::function<QDateTime(const QString &)> readDate;
     QLabel *titleLabel = nullptr;
     QLineEdit *titleEdit = nullptr;
     QLabel *awarenessLabel = nullptr;

@@ -63,6 +63,27 @@ QString stackName(const AwarenessStack &stack)
     return journalstatistics::kNoAwareness;
 }
 
+// The text in lines of at most width, broken between words; a word wider
+// than that has a line of its own. The lines are made here rather than by
+// QLabel's word wrap, whose height the legend's layout would not know.
+QString wrapped(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines.append(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines.join(u'\n');
+}
+
 // A step of 1, 2 or 5 times a power of ten, at least one, that divides
 // highest into about five.
 int countStep(int highest)
@@ -276,7 +297,7 @@ void StatisticsDialog::showChart(const JournalStatistics &statistics)
 void StatisticsDialog::showLegend(const std::vector<AwarenessStack> &stacks, const std::vector<QColor> &colours)
 {
     // The legend reads down in the order of the list by awareness, as the bar
-    // does. Longer values are cut in the middle, the whole in the tip.
+    // does. Longer values wrap, so that each is read whole.
     const int longest = 25 * fontMetrics().horizontalAdvance(u'M');
     const int swatch = fontMetrics().height() * 3 / 4;
     for (size_t k = 0; k < stacks.size(); ++k) {
@@ -288,14 +309,14 @@ void StatisticsDialog::showLegend(const std::vector<AwarenessStack> &stacks, con
         p.setColor(QPalette::Window, colours[k]);
         box->setPalette(p);
         const QString name = stackName(stacks[k]);
-        auto *label = new QLabel(fontMetrics().elidedText(name, Qt::ElideMiddle, longest), legend);
+        auto *label = new QLabel(wrapped(name, fontMetrics(), longest), legend);
         label->setObjectName(QStringLiteral("legendEntry"));
         label->setToolTip(name);
         // Down the first column, then down the second, with a gap between.
         const int rows = stacks.size() > 4 ? int(stacks.size() + 1) / 2 : 4;
         const int row = int(k) % rows;
         const int column = 3 * (int(k) / rows);
-        legendRows->addWidget(box, row, column, Qt::AlignVCenter);
+        legendRows->addWidget(box, row, column, Qt::AlignTop);
         legendRows->addWidget(label, row, column + 1);
     }
 }

@@ -5,6 +5,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +98,7 @@ private slots:
     void dateHintFollowsTheText_data();
     void dateHintFollowsTheText();
     void dateHintKeepsItsRoom();
+    void datePickerFillsTheFieldOnlyWhenChosen();
 
     void layoutFitsFont_data();
     void layoutFitsFont();
@@ -605,6 +610,55 @@ void PropertiesDialogTest::longOptionScrolls()
     QCOMPARE(layoutProblem(form), QString());
     QVERIFY(form.width() < awarenessList(form)->fontMetrics().horizontalAdvance(longOption) / 2);
     QVERIFY(awarenessList(form)->horizontalScrollBar()->maximum() > 0);
+}
+
+void PropertiesDialogTest::datePickerFillsTheFieldOnlyWhenChosen()
+{
+    PropertiesDialog form;
+    form.setAwarenessOptions(kFiveLines);
+    auto *button = form.findChild<QToolButton *>(QStringLiteral("datePickerButton"));
+    QVERIFY(button);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // No picker until the window says how dates are written.
+    QVERIFY(!button->isVisible());
+    form.setDatePicker([](const QDateTime &chosen) { return chosen.toString(QStringLiteral("'W' d.M.yyyy H:mm")); },
+                       [](const QString &text) {
+                           return QDateTime::fromString(text, QStringLiteral("'W' d.M.yyyy H:mm"));
+                       });
+    QVERIFY(button->isVisible());
+    dateEdit(form)->setText(QStringLiteral("W 31.1.2024 7:05"));
+
+    // The picker starts at the field's moment; Esc leaves the field alone.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto *calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget *>();
+    auto *time = QApplication::activePopupWidget()->findChild<QTimeEdit *>();
+    QVERIFY(calendar && time);
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 1, 31));
+    QCOMPARE(time->time(), QTime(7, 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(form.date(), QStringLiteral("W 31.1.2024 7:05"));
+
+    // Alt+Down in the field, a day on, Enter: the field takes the writer's form.
+    dateEdit(form)->setFocus();
+    QTest::keyClick(dateEdit(form), Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(form.date(), QStringLiteral("W 1.2.2024 7:05"));
+    QVERIFY(form.isVisible());
+
+    // A text that cannot be read starts the picker today; typing stays free.
+    typeDate(form, QStringLiteral("прошлой ночью"));
+    QCOMPARE(form.date(), QStringLiteral("прошлой ночью"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::mouseClick(QApplication::activePopupWidget()->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(form.date().startsWith(QStringLiteral("W ")));
 }
 
 QTEST_MAIN(PropertiesDialogTest)

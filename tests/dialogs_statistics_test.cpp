@@ -72,6 +72,7 @@ private slots:
     void initTestCase();
     void figures();
     void chartStacksByAwareness();
+    void tenValuesReadWhole();
     void longSpanLabelsYears_data();
     void longSpanLabelsYears();
     void noDatedRecords();
@@ -159,6 +160,43 @@ void StatisticsDialogTest::chartStacksByAwareness()
     QVERIFY(counts->max() >= 1200);
     QVERIFY(chart->localizeNumbers());
     QCOMPARE(chart->locale(), QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void StatisticsDialogTest::tenValuesReadWhole()
+{
+    // Ten values over twenty years, two to a number: five stacks, each named
+    // by its values, none cut.
+    std::vector<StatisticsEntry> entries;
+    QStringList values;
+    for (int n = 1; n <= 5; ++n) {
+        values.append(QStringLiteral("%1 - Уровень").arg(n));
+        values.append(QStringLiteral("%1 - Уровень, с полётом над городом и разговором во сне").arg(n));
+    }
+    for (int i = 0; i < 400; ++i)
+        entries.push_back({values.at(i % values.size()), QDate(2006, 1, 1).addDays(i * 18)});
+    StatisticsDialog dialog;
+    dialog.setStatistics(journalstatistics::computeStatistics(entries, QDate(2026, 1, 11)));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSizeHint());
+    QTest::qWait(0);
+
+    QStringList legend;
+    for (const QLabel *entry : dialog.findChildren<QLabel *>(QStringLiteral("legendEntry"))) {
+        legend.append(entry->text().replace(u'\n', u' '));
+        for (const QString &line : entry->text().split(u'\n'))
+            QVERIFY2(entry->contentsRect().width() >= entry->fontMetrics().horizontalAdvance(line), qPrintable(line));
+        QVERIFY(entry->height() >= entry->sizeHint().height());
+    }
+    QStringList expected;
+    for (int n = 5; n >= 1; --n)
+        expected.append(values.at(2 * n - 1) + QStringLiteral("; ") + values.at(2 * n - 2));
+    QCOMPARE(legend, expected);
+    const QWidget *view = dialog.findChild<QWidget *>(QStringLiteral("chartView"));
+    const QWidget *legendPanel = dialog.findChild<QWidget *>(QStringLiteral("chartLegend"));
+    QVERIFY(!view->geometry().intersects(legendPanel->geometry()));
+    // The table beside the chart keeps every value apart.
+    QCOMPARE(dialog.findChild<QTreeWidget *>(QStringLiteral("awarenessTable"))->topLevelItemCount(), 10);
 }
 
 void StatisticsDialogTest::longSpanLabelsYears_data()

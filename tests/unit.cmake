@@ -22,6 +22,7 @@ gtest_discover_tests(unit_store TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_T
 add_executable(unit_journal
     unit_commands.cpp
     unit_datetext.cpp
+    unit_recordfilter.cpp
     unit_recordlist.cpp
     unit_russian_texts.cpp
 )

@@ -204,6 +204,44 @@ TEST(Statistics, TooManyDigitValuesFoldTheRarestIntoOthers)
     EXPECT_EQ(s.awareness.size(), 25u);
 }
 
+TEST(Statistics, ValuesOfOneLeadingNumberShareAStack)
+{
+    // Ten values, two or three to a number, as a journal kept for years
+    // gathers them; "10" is a number of its own, not a "1".
+    const QString k1Flying = QStringLiteral("1 - Обычный сон, с полётом");
+    const QString k2Flying = QStringLiteral("2 - Яркий сон, с полётом");
+    const QString k5Talk = QStringLiteral("5 - Полный контроль, с разговором во сне");
+    const std::vector<StatisticsEntry> entries = {
+        {k1, d(2025, 1, 1)},     {k1Flying, d(2025, 1, 2)}, {k1Flying, d(2025, 2, 2)}, {k2, d(2025, 1, 3)},
+        {k2Flying, d(2025, 2, 3)}, {k10, d(2025, 2, 4)},   {k5, d(2025, 1, 5)},        {k5Talk, d(2025, 2, 5)},
+        {k3, {}},
+    };
+    const JournalStatistics s = journalstatistics::computeStatistics(entries, kToday);
+    using Kind = AwarenessStack::Kind;
+    struct Expected
+    {
+        QStringList values;
+        std::vector<int> perMonth; // January, February
+    };
+    // In the list's order, each number where its first value stands; a number
+    // held only by an undated record has no stack.
+    const std::vector<Expected> expected = {
+        {{k5Talk, k5}, {1, 1}},
+        {{k2Flying, k2}, {1, 1}},
+        {{k10}, {0, 1}},
+        {{k1Flying, k1}, {2, 1}},
+    };
+    ASSERT_EQ(s.stacks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(s.stacks[i].kind, Kind::Value) << i;
+        EXPECT_EQ(s.stacks[i].values, expected[i].values) << i;
+        EXPECT_EQ(s.stacks[i].value, expected[i].values.join(QStringLiteral("; "))) << i;
+        EXPECT_EQ(s.stacks[i].perMonth, expected[i].perMonth) << i;
+    }
+    // The figures beside the chart keep each value apart.
+    EXPECT_EQ(s.awareness.size(), 8u);
+}
+
 TEST(Statistics, LongSpanCountsEveryMonth)
 {
     const std::vector<StatisticsEntry> entries = {{k1, d(1990, 12, 31)}, {k1, d(2025, 1, 1)}};

@@ -84,7 +84,7 @@ void TestWindowConflicts::copyIsMarkedAndCounted()
 
     QCOMPARE(columnTexts(*w, 0).size(), 2);
     QVERIFY(!columnTexts(*w, 0).contains(QStringLiteral("Недописанное")));
-    auto *list = w->findChild<QTreeView *>();
+    auto *list = recordList(*w);
     int marked = 0;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         const QModelIndex title = list->model()->index(row, 0);
@@ -194,7 +194,7 @@ void TestWindowConflicts::textBeforeItsSettingsFile()
     titles.sort();
     QCOMPARE(titles, (QStringList{QStringLiteral("Полёт"), QStringLiteral("Текст без файла свойств")}));
     const int stray = columnTexts(*w, 0).indexOf(QStringLiteral("Текст без файла свойств"));
-    auto *list = w->findChild<QTreeView *>();
+    auto *list = recordList(*w);
     QVERIFY(list->model()->index(stray, 0).data(Qt::ToolTipRole).toString().contains(u"без файла свойств"));
     clickRow(*w, stray);
     QCOMPARE(w->editorText(), QStringLiteral("Давно без свойств"));

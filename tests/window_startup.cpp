@@ -326,6 +326,11 @@ void TestWindowStartup::menuItems_data()
         QStringLiteral("Сохранить записи списка в один файл"));
     row("print", "printAction", "journalMenu", 3, QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
         QStringLiteral("Напечатать текущую запись"));
+    row("journal separator", "", "journalMenu", 4, QStringLiteral("-"), none, QString());
+    row("calendar", "calendarAction", "journalMenu", 5, QStringLiteral("Календарь"), QKeySequence(Qt::CTRL | Qt::Key_L),
+        QStringLiteral("Показать или скрыть календарь и отбор по дате и осознанию"));
+    row("on this day", "onThisDayAction", "journalMenu", 6, QStringLiteral("В этот день"), none,
+        QStringLiteral("Записи, датированные сегодняшним числом и месяцем прошлых лет"));
     row("help menu", "helpMenu", "", 3, QStringLiteral("Справка"), none, QString());
     row("about", "aboutAction", "helpMenu", 0, QStringLiteral("О программе"), none,
         QStringLiteral("Показать информацию о версии программы и разработчике"));
@@ -359,7 +364,7 @@ void TestWindowStartup::menuItems()
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcuts(), key.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{key});
     QCOMPARE(a->statusTip(), hint);
-    QCOMPARE(a->isCheckable(), name.startsWith(u"by") || name == u"spellingAction");
+    QCOMPARE(a->isCheckable(), name.startsWith(u"by") || name == u"spellingAction" || name == u"calendarAction");
 }
 
 void TestWindowStartup::menusHoldNothingElse()
@@ -370,7 +375,7 @@ void TestWindowStartup::menusHoldNothingElse()
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
     QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 12);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
-    QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 4);
+    QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 7);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);
 }
 
@@ -389,7 +394,7 @@ void TestWindowStartup::keysAreDistinct()
             QVERIFY2(added, qPrintable(QStringLiteral("%1 is taken by %2 and %3").arg(text, at->second, a->text())));
         }
     }
-    QCOMPARE(owner.size(), size_t(14));
+    QCOMPARE(owner.size(), size_t(15));
 }
 
 void TestWindowStartup::hintCoversPanels_data()

@@ -37,6 +37,53 @@
     </message>
 </context>
 <context>
+    <name>CalendarPanel</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Предыдущий месяц</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Следующий месяц</translation>
+    </message>
+    <message>
+        <source>Show the records of this month</source>
+        <translation>Показать записи этого месяца</translation>
+    </message>
+    <message>
+        <source>All dates</source>
+        <translation>Все даты</translation>
+    </message>
+    <message>
+        <source>Awareness</source>
+        <translation>Осознание</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>С:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>По:</translation>
+    </message>
+    <message>
+        <source>Awareness:</source>
+        <translation>Осознание:</translation>
+    </message>
+    <message>
+        <source>Records: %1</source>
+        <translation>Записей: %1</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Прочие</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(нет)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Morvanta — a journal of dreams.</source>
@@ -576,6 +623,22 @@
         <source>Press the &quot;List&quot; button to create it.</source>
         <translation>Нажмите кнопку &quot;Список&quot; чтобы создать его.</translation>
     </message>
+    <message>
+        <source>Choose the date from a calendar (Alt+Down)</source>
+        <translation>Выбрать дату в календаре (Alt+Вниз)</translation>
+    </message>
+    <message>
+        <source>Choose the date from a calendar</source>
+        <translation>Выбрать дату в календаре</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Время:</translation>
+    </message>
 </context>
 <context>
     <name>RecordDocument</name>
@@ -613,6 +676,53 @@
     <message>
         <source>Another program deleted the record. The properties were not saved.</source>
         <translation>Запись удалена другой программой. Свойства не сохранены.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordFilters</name>
+    <message>
+        <source>Calendar</source>
+        <translation>Календарь</translation>
+    </message>
+    <message>
+        <source>Show or hide the calendar and the filters by date and awareness</source>
+        <translation>Показать или скрыть календарь и отбор по дате и осознанию</translation>
+    </message>
+    <message>
+        <source>On this day</source>
+        <translation>В этот день</translation>
+    </message>
+    <message>
+        <source>The records dated on today&apos;s day and month in earlier years</source>
+        <translation>Записи, датированные сегодняшним числом и месяцем прошлых лет</translation>
+    </message>
+    <message>
+        <source>Records whose date cannot be read: click to show them too</source>
+        <translation>Записи, дату которых не удалось прочитать: щёлкните, чтобы показать и их</translation>
+    </message>
+    <message>
+        <source>and %1 without a date</source>
+        <translation>и %1 без даты</translation>
+    </message>
+    <message>
+        <source>Click to clear this filter</source>
+        <translation>Щёлкните, чтобы снять этот отбор</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Дата: %1</translation>
+    </message>
+    <message>
+        <source>Month: %1 %2</source>
+        <translation>Месяц: %1 %2</translation>
+    </message>
+    <message>
+        <source>Dates: %1 – %2</source>
+        <translation>Даты: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Awareness: %1</source>
+        <translation>Осознание: %1</translation>
     </message>
 </context>
 <context>

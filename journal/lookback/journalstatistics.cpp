@@ -103,35 +103,68 @@ std::vector<int> awarenessOrder(const ValueIndex &index)
     return byAwareness;
 }
 
-// The stacks, in the list's order: a value with a leading digit stands for
-// itself (the most frequent journalstatistics::kMaxValueStacks of them), the others share one
-// stack, which takes the place of the first of them; "?" is a record without
-// a value. Returns each value's stack.
+// The number a value begins with, which names its group.
+QStringView leadingNumber(const QString &value)
+{
+    qsizetype n = 0;
+    while (n < value.size() && value.at(n) >= u'0' && value.at(n) <= u'9')
+        ++n;
+    return QStringView(value).first(n);
+}
+
+// The stacks, in the list's order: the values with one leading number share
+// a stack (the most frequent journalstatistics::kMaxValueStacks numbers), which takes the place
+// of the first of them; the values without one share one stack too; "?" is a
+// record without a value. Returns each value's stack.
 std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byAwareness,
                             std::vector<AwarenessStack> &stacks)
 {
-    std::vector<int> digitIds;
+    // Each number's records, numbers in the order they come.
+    std::vector<QStringView> numbers;
+    std::vector<int> numberCounts;
     for (const int id : byAwareness) {
-        if (startsWithDigit(index.values[size_t(id)]))
-            digitIds.push_back(id);
+        const QString &value = index.values[size_t(id)];
+        if (!startsWithDigit(value))
+            continue;
+        const QStringView number = leadingNumber(value);
+        const auto at = std::find(numbers.begin(), numbers.end(), number);
+        if (at == numbers.end()) {
+            numbers.push_back(number);
+            numberCounts.push_back(index.counts[size_t(id)]);
+        } else {
+            numberCounts[size_t(at - numbers.begin())] += index.counts[size_t(id)];
+        }
     }
-    if (digitIds.size() > size_t(journalstatistics::kMaxValueStacks)) {
-        std::vector<int> kept = digitIds;
-        std::stable_sort(kept.begin(), kept.end(),
-                         [&](int a, int b) { return index.counts[size_t(a)] > index.counts[size_t(b)]; });
-        kept.resize(size_t(journalstatistics::kMaxValueStacks));
-        std::erase_if(digitIds, [&](int id) { return std::find(kept.begin(), kept.end(), id) == kept.end(); });
+    std::vector<QStringView> kept = numbers;
+    if (numbers.size() > size_t(journalstatistics::kMaxValueStacks)) {
+        std::vector<size_t> byCount(numbers.size());
+        std::iota(byCount.begin(), byCount.end(), size_t(0));
+        std::stable_sort(byCount.begin(), byCount.end(),
+                         [&](size_t a, size_t b) { return numberCounts[a] > numberCounts[b]; });
+        byCount.resize(size_t(journalstatistics::kMaxValueStacks));
+        std::erase_if(kept, [&](QStringView number) {
+            const size_t i = size_t(std::find(numbers.begin(), numbers.end(), number) - numbers.begin());
+            return std::find(byCount.begin(), byCount.end(), i) == byCount.end();
+        });
     }
     std::vector<int> stackOf(index.values.size(), -1);
+    std::vector<int> stackOfNumber(kept.size(), -1);
     int otherStack = -1;
     for (const int id : byAwareness) {
         const QString &value = index.values[size_t(id)];
+        const auto number = startsWithDigit(value) ? std::find(kept.begin(), kept.end(), leadingNumber(value))
+                                                   : kept.end();
         if (value == journalstatistics::kNoAwareness) {
             stackOf[size_t(id)] = int(stacks.size());
             stacks.push_back({AwarenessStack::Kind::None, {}, {}});
-        } else if (std::find(digitIds.begin(), digitIds.end(), id) != digitIds.end()) {
-            stackOf[size_t(id)] = int(stacks.size());
-            stacks.push_back({AwarenessStack::Kind::Value, value, {}});
+        } else if (number != kept.end()) {
+            int &stack = stackOfNumber[size_t(number - kept.begin())];
+            if (stack < 0) {
+                stack = int(stacks.size());
+                stacks.push_back({AwarenessStack::Kind::Value, {}, {}});
+            }
+            stacks[size_t(stack)].values.append(value);
+            stackOf[size_t(id)] = stack;
         } else {
             if (otherStack < 0) {
                 otherStack = int(stacks.size());
@@ -140,6 +173,8 @@ std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byA
             stackOf[size_t(id)] = otherStack;
         }
     }
+    for (AwarenessStack &stack : stacks)
+        stack.value = stack.values.join(QStringLiteral("; "));
     return stackOf;
 }
 

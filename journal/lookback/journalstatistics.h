@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <span>
 #include <vector>
@@ -17,14 +18,17 @@ struct StatisticsEntry
     QDate day;
 };
 
-// One part of every month's bar: the records of one awareness value, of all
-// values that do not begin with a digit, or of records without a value.
+// One part of every month's bar: the records of the awareness values that
+// begin with one number ("1 - Обычный сон", "1 - Обычный сон, с полётом"),
+// of all values that do not begin with a digit, or of records without a
+// value.
 struct AwarenessStack
 {
     enum class Kind { Value, Other, None };
     Kind kind = Kind::Value;
-    QString value; // for Kind::Value
+    QString value; // for Kind::Value: its values, in the list's order, joined by "; "
     std::vector<int> perMonth;
+    QStringList values = {}; // for Kind::Value
 };
 
 struct AwarenessCount
@@ -82,8 +86,8 @@ MonthPeriods groupMonths(const JournalStatistics &statistics, int maxBars);
 // The months from year 0 on: the difference of two is the months between them.
 int monthNumber(QDate day);
 
-// More values than this that begin with a digit would make a chart nobody can
-// read: the rarest of them join the values without a digit.
+// More numbers than this that values begin with would make a chart nobody
+// can read: the values of the rarest join the values without a digit.
 inline constexpr int kMaxValueStacks = 20;
 
 // The "?" that a record without an awareness value lists with.

@@ -121,6 +121,8 @@ void RecordList::assign(std::vector<Row> newRows)
     listedAs.resize(rows.size());
     std::iota(listedAs.begin(), listedAs.end(), 0);
     nextListed = int(rows.size());
+    narrowed = false;
+    verdicts = {};
     showAll();
 }
 
@@ -132,10 +134,12 @@ int RecordList::append(Row row)
     keyStates.push_back(Unknown);
     listedAs.push_back(nextListed++);
     // A record added while the list is filtered is shown: the user made it.
-    if (filtered) {
+    if (filtered)
         shownFlags.push_back(1);
+    if (narrowed)
+        verdicts.push_back(Passing);
+    if (showsSome())
         shown.push_back(places.back());
-    }
     return size() - 1;
 }
 
@@ -145,7 +149,7 @@ void RecordList::remove(int row)
     const int gone = recordAt(row);
     const int last = int(rows.size() - 1);
     places.erase(std::find(places.begin(), places.end(), gone));
-    if (filtered)
+    if (showsSome())
         shown.erase(shown.begin() + row);
     if (gone != last) {
         *std::find(places.begin(), places.end(), last) = gone;
@@ -153,8 +157,11 @@ void RecordList::remove(int row)
         dateKeys[size_t(gone)] = dateKeys.back();
         keyStates[size_t(gone)] = keyStates.back();
         listedAs[size_t(gone)] = listedAs.back();
-        if (filtered) {
+        if (filtered)
             shownFlags[size_t(gone)] = shownFlags.back();
+        if (narrowed)
+            verdicts[size_t(gone)] = verdicts.back();
+        if (showsSome()) {
             const auto moved = std::find(shown.begin(), shown.end(), last);
             if (moved != shown.end())
                 *moved = gone;
@@ -166,13 +173,18 @@ void RecordList::remove(int row)
     listedAs.pop_back();
     if (filtered)
         shownFlags.pop_back();
+    if (narrowed)
+        verdicts.pop_back();
 }
 
 void RecordList::showAll()
 {
     filtered = false;
     shownFlags = {};
-    shown = {};
+    if (narrowed)
+        collectShown();
+    else
+        shown = {};
 }
 
 void RecordList::showOnly(std::span<const int> records)
@@ -191,12 +203,60 @@ void RecordList::showAlso(std::span<const int> records)
     collectShown();
 }
 
+void RecordList::narrow(std::vector<Narrowing> newVerdicts)
+{
+    narrowed = true;
+    verdicts = std::move(newVerdicts);
+    verdicts.resize(rows.size(), Passing);
+    collectShown();
+}
+
+void RecordList::widen()
+{
+    narrowed = false;
+    verdicts = {};
+    if (filtered)
+        collectShown();
+    else
+        shown = {};
+}
+
+int RecordList::heldUndated() const
+{
+    if (!narrowed)
+        return 0;
+    int held = 0;
+    for (size_t r = 0; r < verdicts.size(); ++r)
+        held += verdicts[r] == HeldUndated && (!filtered || shownFlags[r]);
+    return held;
+}
+
+bool RecordList::momentOf(int record, double &moment) const
+{
+    if (!readable(size_t(record)))
+        return false;
+    moment = dateKeys[size_t(record)];
+    return true;
+}
+
 void RecordList::collectShown()
 {
     shown.clear();
-    for (const int r : places) {
-        if (shownFlags[size_t(r)])
-            shown.push_back(r);
+    if (!filtered) {
+        for (const int r : places) {
+            if (verdicts[size_t(r)] == Passing)
+                shown.push_back(r);
+        }
+    } else if (!narrowed) {
+        for (const int r : places) {
+            if (shownFlags[size_t(r)])
+                shown.push_back(r);
+        }
+    } else {
+        for (const int r : places) {
+            if (shownFlags[size_t(r)] && verdicts[size_t(r)] == Passing)
+                shown.push_back(r);
+        }
     }
 }
 
@@ -271,7 +331,7 @@ std::vector<int> RecordList::titleOrder() const
     byRecord.reserve(n);
     for (size_t r = 0; r < n; ++r) {
         if (r + kAhead < n)
-            prefetch(rows[r + kAhead].title.constData(), 1, PrefetchFor::Reading);
+            prefetch::ahead(rows[r + kAhead].title.constData(), 1, prefetch::Use::Reading);
         byRecord.push_back(c.sortKey(rows[r].title));
     }
     std::vector<TitleKey> keys(n);
@@ -354,7 +414,7 @@ void RecordList::reorder(const std::vector<int> &sortedPlaces, std::optional<Ord
     for (size_t i = 0; i < places.size(); ++i)
         newPlaces[i] = places[size_t(sortedPlaces[i])];
     places = std::move(newPlaces);
-    if (filtered)
+    if (showsSome())
         collectShown();
     sorted = order;
     if (order == Order::ByTitle)

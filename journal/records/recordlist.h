@@ -21,8 +21,9 @@ enum class Order { ByTitle, ByAwareness, ByDate };
 
 // The records of the list with their sort keys, in list order. The rows are
 // the working copy of the records' fields. The list may show only some of
-// its records (those a search found): then its rows are those records, still
-// in list order, and a sort orders every record, shown or not.
+// its records (those a search found, narrowed by a filter's verdicts): then
+// its rows are those records, still in list order, and a sort orders every
+// record, shown or not.
 class RecordList
 {
 public:
@@ -45,6 +46,20 @@ public:
     void showOnly(std::span<const int> records);
     // Shows these records too.
     void showAlso(std::span<const int> records);
+
+    // A filter's verdict on a record, by its number: the list shows the
+    // records the search shows and the filter passes. One held back for its
+    // unreadable date alone is told apart, to be counted.
+    enum Narrowing : char { Held, Passing, HeldUndated };
+    bool isNarrowed() const { return narrowed; }
+    void narrow(std::vector<Narrowing> verdicts);
+    void widen();
+    // The records held back for their unreadable date alone that the search
+    // would show.
+    int heldUndated() const;
+    // The sort key of a record's date, by its number; false when the date
+    // cannot be read.
+    bool momentOf(int record, double &moment) const;
 
     void assign(std::vector<Row> newRows);
     // Adds a row at the end and returns its place.
@@ -99,7 +114,8 @@ private:
     // the two are equal in it, positive after.
     int compare(Order order, size_t a, size_t b) const;
     bool readable(size_t record) const;
-    const std::vector<int> &shownPlaces() const { return filtered ? shown : places; }
+    bool showsSome() const { return filtered || narrowed; }
+    const std::vector<int> &shownPlaces() const { return showsSome() ? shown : places; }
     void collectShown();
 
     // A sort moves only the place of each record in the list, never the
@@ -127,6 +143,10 @@ private:
     bool filtered = false;
     std::vector<char> shownFlags;
     std::vector<int> shown;
+    // While narrowed: by index into rows, the filter's verdict. A record
+    // added meanwhile passes, as the search shows it.
+    bool narrowed = false;
+    std::vector<Narrowing> verdicts;
 };
 
 } // namespace journal

@@ -1,0 +1,280 @@
+#include "recordfilters.h"
+
+#include "calendarpanel.h"
+#include "command.h"
+#include "recordlistview.h"
+#include "recordmodel.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// What the program remembers lives in the user's configuration folder, never
+// in the journal's, which may be synced between machines.
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvanta"),
+                     QStringLiteral("Morvanta"));
+}
+
+const QString kCalendarKey = QStringLiteral("Calendar/Shown");
+
+QString dayText(QDate day)
+{
+    return QLocale().toString(day, QLocale::ShortFormat);
+}
+
+} // namespace
+
+RecordFilters::RecordFilters(QMainWindow *window, RecordModel *model, RecordListView *list)
+    : QObject(window), window(window), model(model), list(list), today([] { return QDate::currentDate(); })
+{
+    setObjectName(QStringLiteral("recordFilters"));
+
+    calendar = new CalendarPanel;
+    dock = new QDockWidget(tr("Calendar"), window);
+    dock->setObjectName(QStringLiteral("calendarDock"));
+    dock->setWidget(calendar);
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    window->addDockWidget(Qt::RightDockWidgetArea, dock);
+    // At first the window looks as it always did.
+    dock->setVisible(userSettings().value(kCalendarKey, false).toBool());
+
+    calendarAction = dock->toggleViewAction();
+    calendarAction->setObjectName(QStringLiteral("calendarAction"));
+    calendarAction->setText(tr("Calendar"));
+    // Ctrl+L: no common command, and neither the search line nor the text
+    // pane takes it; the function keys are the program's own.
+    calendarAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    calendarAction->setStatusTip(tr("Show or hide the calendar and the filters by date and awareness"));
+    connect(calendarAction, &QAction::toggled, this, [this](bool on) {
+        // Hidden with the window as it closes is not hidden by the user.
+        if (this->window->isVisible())
+            userSettings().setValue(kCalendarKey, on);
+        if (on) {
+            refreshCalendar();
+            // The calendar opens at the focused record's day.
+            double moment = 0;
+            const QModelIndex focused = this->list->currentIndex();
+            if (!current.hasDates() && focused.isValid()
+                && this->model->recordList().momentOf(this->model->recordList().recordAt(focused.row()), moment))
+                calendar->showDay(journal::dayOfMoment(moment));
+            calendar->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
+
+    onThisDayAction = command::add(window, "onThisDayAction", tr("On this day"), QKeySequence(),
+                                 tr("The records dated on today's day and month in earlier years"),
+                                 [this] { showOnThisDay(); });
+
+    filterBar = new QWidget;
+    filterBar->setObjectName(QStringLiteral("filterBar"));
+    barLayout = new QHBoxLayout(filterBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(4);
+    barLayout->addStretch(1);
+    filterBar->hide();
+
+    undatedLabel = new QLabel;
+    undatedLabel->setObjectName(QStringLiteral("undatedLabel"));
+    undatedLabel->setTextFormat(Qt::RichText);
+    undatedLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    undatedLabel->setToolTip(tr("Records whose date cannot be read: click to show them too"));
+    undatedLabel->hide();
+    connect(undatedLabel, &QLabel::linkActivated, this, [this] {
+        current.undatedShown = true;
+        apply();
+    });
+
+    connect(calendar, &CalendarPanel::rangeChosen, this, [this](QDate from, QDate to) {
+        current.from = from;
+        current.to = to;
+        current.onThisDay = {};
+        apply();
+    });
+    connect(calendar, &CalendarPanel::datesCleared, this, [this] {
+        current.from = current.to = current.onThisDay = {};
+        current.undatedShown = false;
+        apply();
+    });
+    connect(calendar, &CalendarPanel::awarenessChosen, this, [this](const QSet<QString> &values) {
+        if (values == current.awareness)
+            return;
+        current.awareness = values;
+        apply();
+    });
+
+    // A list read anew holds no verdicts; one that changed has other days.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (current.isActive())
+            apply();
+        listChanged();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RecordFilters::listChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordFilters::listChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, &RecordFilters::listChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this](const QList<QPersistentModelIndex> &,
+                                                                 QAbstractItemModel::LayoutChangeHint hint) {
+        // A sort may read the dates under other settings.
+        if (hint == QAbstractItemModel::VerticalSortHint)
+            listChanged();
+    });
+}
+
+void RecordFilters::addTo(QMenu *menu) const
+{
+    menu->addAction(calendarAction);
+    menu->addAction(onThisDayAction);
+}
+
+void RecordFilters::useClock(std::function<QDate()> clock)
+{
+    today = std::move(clock);
+}
+
+void RecordFilters::setEditing(bool on)
+{
+    editing = on;
+    calendar->setEnabled(!on);
+    filterBar->setEnabled(!on);
+    undatedLabel->setEnabled(!on);
+    onThisDayAction->setEnabled(!on);
+}
+
+void RecordFilters::setFilter(journal::RecordFilter filter)
+{
+    current = std::move(filter);
+    apply();
+}
+
+void RecordFilters::clear()
+{
+    setFilter({});
+}
+
+void RecordFilters::showOnThisDay()
+{
+    if (editing)
+        return;
+    current.from = current.to = {};
+    current.onThisDay = today();
+    current.undatedShown = false;
+    apply();
+    emit newestFirstWanted();
+}
+
+void RecordFilters::apply()
+{
+    if (current.isActive())
+        model->narrow(current.verdicts(model->recordList()));
+    else
+        model->widen();
+    calendar->showRange(current.from, current.to);
+    showBar();
+    // The focused record stays focused while it is shown; otherwise the
+    // first shown takes its place, as after a search.
+    if (!list->currentIndex().isValid() && model->rowCount() > 0 && !editing) {
+        list->focusRow(0);
+        emit shownRecordChanged();
+    }
+    if (list->currentIndex().isValid())
+        list->scrollTo(list->currentIndex());
+    emit rowsShown();
+}
+
+void RecordFilters::showCount()
+{
+    const int held = current.hasDateCondition() ? model->heldUndated() : 0;
+    undatedLabel->setVisible(held > 0);
+    if (held > 0)
+        undatedLabel->setText(QStringLiteral("<a href=\"undated\">%1</a>").arg(tr("and %1 without a date").arg(held)));
+}
+
+void RecordFilters::showBar()
+{
+    // One button per active filter; a click clears that filter alone.
+    while (barLayout->count() > 1) {
+        QLayoutItem *item = barLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const auto addChip = [this](const char *name, const QString &text, auto clear) {
+        auto *chip = new QToolButton;
+        chip->setObjectName(QLatin1String(name));
+        // Many values would widen the window: the whole text is in the tip.
+        const QString shown = chip->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                              30 * chip->fontMetrics().horizontalAdvance(u'M'));
+        chip->setText(shown + QStringLiteral("  ✕"));
+        chip->setToolTip(text + u'\n' + tr("Click to clear this filter"));
+        chip->setAutoRaise(false);
+        connect(chip, &QToolButton::clicked, this, [this, clear] {
+            // The button goes with the bar it stands in.
+            QTimer::singleShot(0, this, [this, clear] {
+                clear();
+                apply();
+            });
+        });
+        barLayout->insertWidget(barLayout->count() - 1, chip);
+    };
+    const auto clearDates = [this] {
+        current.from = current.to = current.onThisDay = {};
+        current.undatedShown = false;
+    };
+    if (!current.onThisDay.isNull()) {
+        addChip("onThisDayChip", tr("On this day"), clearDates);
+    } else if (current.hasDates()) {
+        const QDate from = current.from;
+        const QDate to = current.to;
+        QString text;
+        if (from == to)
+            text = tr("Date: %1").arg(dayText(from));
+        else if (!from.isNull() && !to.isNull() && from.day() == 1 && to == from.addMonths(1).addDays(-1))
+            text = tr("Month: %1 %2").arg(QLocale().standaloneMonthName(from.month())).arg(from.year());
+        else
+            text = tr("Dates: %1 – %2").arg(from.isNull() ? QString() : dayText(from),
+                                            to.isNull() ? QString() : dayText(to));
+        addChip("datesChip", text, clearDates);
+    }
+    if (!current.awareness.isEmpty()) {
+        QStringList values(current.awareness.begin(), current.awareness.end());
+        values.sort();
+        addChip("awarenessChip", tr("Awareness: %1").arg(values.join(QStringLiteral(", "))), [this] {
+            current.awareness.clear();
+            calendar->setAwarenessValues(journal::awarenessValues(model->recordList()), {});
+        });
+    }
+    filterBar->setVisible(current.isActive());
+}
+
+void RecordFilters::listChanged()
+{
+    // Many changes come at once (a list read anew, then sorted): the marks
+    // are made once after them, and only while the calendar is seen.
+    if (calendarQueued || !dock->isVisible())
+        return;
+    calendarQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        calendarQueued = false;
+        refreshCalendar();
+    });
+}
+
+void RecordFilters::refreshCalendar()
+{
+    const journal::RecordList &records = model->recordList();
+    calendar->setDayCounts(journal::countDays(records));
+    calendar->setAwarenessValues(journal::awarenessValues(records), current.awareness);
+    if (!current.hasDates())
+        calendar->showRange({}, {});
+}
