@@ -24,6 +24,7 @@
 #include "stamp.h"
 #include "statuspanel.h"
 #include "statustexts.h"
+#include "windowmemory.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -66,8 +67,10 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     updateActions(false, false);
     drafts = new DraftSession(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
 
-    resize(558, 447);
-    splitter->setSizes({177, 447});
+    if (const std::optional<Order> remembered = windowmemory::order())
+        orderGroup->actions().at(int(*remembered))->setChecked(true);
+    layoutRestored = windowmemory::restoreLayout(this, splitter, recordList);
+    recordList->showOrder(order());
 
     // The data folder is made once, in the journal's folder. What writes cut
     // short by a crash left there is cleared by whoever holds the journal
@@ -299,7 +302,8 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shown) {
         shown = true;
-        if (const QScreen *s = screen())
+        const QScreen *s = screen();
+        if (s && !layoutRestored)
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
         guarded(this, [this] { loadJournal(); });
         QTimer::singleShot(0, this, [this] { guarded(this, [this] { recoverDraft(); }); });
@@ -309,6 +313,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(saveBeforeClosing(true));
+    if (event->isAccepted())
+        rememberLayout();
 }
 
 void MainWindow::loadJournal()
@@ -320,11 +326,23 @@ void MainWindow::loadJournal()
     conflictMarks->refresh();
     sortList();
     if (model->rowCount() > 0) {
-        recordList->focusRow(0);
+        // A record deleted since falls back to the first row.
+        const int remembered =
+            model->rowOf(RecordFiles(journal.dataFolder(), windowmemory::focusedRecord(journal.basePath())));
+        recordList->focusRow(std::max(remembered, 0));
+        recordList->scrollTo(recordList->currentIndex());
         recordList->setFocus();
         showCurrentText();
     }
     updateForRowCount();
+}
+
+void MainWindow::rememberLayout() const
+{
+    windowmemory::saveLayout(this, splitter, recordList->header());
+    windowmemory::saveOrder(order());
+    if (hasCurrent())
+        windowmemory::saveFocusedRecord(journal.basePath(), model->at(currentRow()).files.settingsFileName());
 }
 
 bool MainWindow::saveBeforeClosing(bool canAsk)

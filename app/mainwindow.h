@@ -91,6 +91,8 @@ private:
     // the window open.
     bool saveBeforeClosing(bool canAsk);
     void commitData(QSessionManager &manager);
+    // The layout, the order and the focused record, for the next start.
+    void rememberLayout() const;
     void showHint(const QString &hint);
 
     // The record commands follow from these two alone.
@@ -113,6 +115,8 @@ private:
     RecordModel *model = nullptr;
     bool editing = false;
     bool shown = false;
+    // A remembered place on a screen that is there: no centring on showing.
+    bool layoutRestored = false;
     DraftSession *drafts = nullptr;
     // The list follows what other programs do to the journal; the edit's
     // save and the properties' write ask before replacing what they saved.

@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "spellchecker.h"
 #include "spellinghighlighter.h"
+#include "usersettings.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,14 +21,6 @@ QStringList &foldersForTests()
 {
     static QStringList folders;
     return folders;
-}
-
-// What the program remembers lives in the user's configuration folder, never
-// in the journal's, which may be synced between machines.
-QSettings userSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvanta"),
-                     QStringLiteral("Morvanta"));
 }
 
 const QString kCheckKey = QStringLiteral("Spelling/Check");
