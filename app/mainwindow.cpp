@@ -349,9 +349,18 @@ bool MainWindow::saveBeforeClosing(bool canAsk)
 {
     if (!editing)
         return true;
-    if (canAsk && !messages::askYesNo(this, tr("Saving"), tr("Save before exiting?"))) {
-        drafts->discard();
-        return true;
+    if (canAsk) {
+        switch (messages::askYesNoCancel(this, tr("Saving"), tr("Save before exiting?"))) {
+        case messages::Answer::Yes:
+            break;
+        case messages::Answer::No:
+            drafts->discard();
+            return true;
+        case messages::Answer::Cancel:
+            // Back to the edit, the text as it was.
+            textPane->setFocus();
+            return false;
+        }
     }
     try {
         // A save the user declined keeps the window open, as a failed one.
@@ -559,14 +568,44 @@ void MainWindow::addRecord()
     if (!addRecordAction->isEnabled())
         return;
     search->clear(); // the new record is to be seen
+    const std::optional<RecordFiles> before =
+        hasCurrent() ? std::optional(model->at(currentRow()).files) : std::nullopt;
     const QPersistentModelIndex added(model->index(model->appendRow(journal.add(stamp::now(), settings)), 0));
     follower->ownChange(model->at(added.row()).files);
     sortList();
     recordList->focusRow(added.row());
     textPane->clear();
     updateForRowCount();
-    if (editor->editProperties(added.row()))
+    switch (editor->editProperties(added.row())) {
+    case RecordEditor::Closing::Stored:
         beginEditing();
+        break;
+    case RecordEditor::Closing::Cancelled:
+        takeBackAdded(model->at(added.row()).files, before);
+        break;
+    case RecordEditor::Closing::RecordGone:
+        break;
+    }
+}
+
+void MainWindow::takeBackAdded(const RecordFiles &added, const std::optional<RecordFiles> &before)
+{
+    // The record was the program's own for a moment: it goes for good, not
+    // to the trash, and the list is as it was.
+    const journal::DeleteResult result = journal.remove(added);
+    follower->ownChange(added);
+    if (result.failure == journal::DeleteFailure::Settings)
+        throw AppError(result.message);
+    model->removeRecordRow(model->rowOf(added));
+    const int row = before ? model->rowOf(*before) : -1;
+    if (row >= 0 || model->rowCount() > 0) {
+        recordList->focusRow(std::max(row, 0));
+        recordList->scrollTo(recordList->currentIndex());
+    }
+    updateForRowCount();
+    showCurrentText();
+    if (result.failure == journal::DeleteFailure::Text)
+        throw AppError(result.message);
 }
 
 void MainWindow::editProperties()

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class ConflictMarks;
 class ChangeFollower;
 class DraftSession;
@@ -75,6 +77,9 @@ private:
 
     // The commands of the menu.
     void addRecord();
+    // F1's record cancelled in its dialog: its files go, and the focus goes
+    // back to the record focused before.
+    void takeBackAdded(const RecordFiles &added, const std::optional<RecordFiles> &before);
     void editOrSave();
     void editProperties();
     void copyText();
@@ -88,7 +93,7 @@ private:
     void recoverDraft();
     // Whether the window may close: an edit in progress is saved first when
     // the user says so, or when nobody can be asked. A save that fails keeps
-    // the window open.
+    // the window open, and so does the user's Cancel.
     bool saveBeforeClosing(bool canAsk);
     void commitData(QSessionManager &manager);
     // The layout, the order and the focused record, for the next start.

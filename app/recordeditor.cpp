@@ -130,7 +130,7 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
     });
 }
 
-bool RecordEditor::editProperties(int row)
+RecordEditor::Closing RecordEditor::editProperties(int row)
 {
     const QPersistentModelIndex shown(model->index(row, 0));
     const RecordFiles files = model->at(row).files;
@@ -139,13 +139,15 @@ bool RecordEditor::editProperties(int row)
     PropertiesEdit properties = PropertiesEdit::begin(files);
     if (recordDeleted(files)) {
         dropDeleted(files, tr("Another program deleted the record."));
-        return false;
+        return Closing::RecordGone;
     }
     PropertiesDialog dialog(window);
     fillDialog(dialog, properties.fields());
     dialog.exec();
+    if (dialog.wasCancelled())
+        return Closing::Cancelled;
 
-    // Whatever way the dialog closed, what the user changed is stored.
+    // Whatever other way the dialog closed, what the user changed is stored.
     const PropertiesEdit::Answers answers{[this] {
         return askYesNo(tr("Another program changed this record's properties after the properties window opened. "
                            "Save over them?"),
@@ -154,7 +156,7 @@ bool RecordEditor::editProperties(int row)
     const PropertiesEdit::Outcome outcome = properties.save(changesIn(dialog, properties.fields()), answers);
     if (outcome == PropertiesEdit::Outcome::RecordDeleted) {
         dropDeleted(files, tr("Another program deleted the record. The properties were not saved."));
-        return false;
+        return Closing::RecordGone;
     }
     // Unwritten, the row catches up with another program's fields through
     // the watch, like any row.
@@ -162,7 +164,7 @@ bool RecordEditor::editProperties(int row)
         follower->ownChange(files, JournalWatcher::Written::SettingsFile);
         model->setFields(shown.row(), shownFields(properties.fields()));
     }
-    return true;
+    return Closing::Stored;
 }
 
 void RecordEditor::dropDeleted(const RecordFiles &record, const QString &message)

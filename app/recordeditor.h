@@ -40,9 +40,11 @@ public:
     // new.
     bool saveEdit(const QString &text, bool canAsk = true);
 
+    enum class Closing { Stored, Cancelled, RecordGone };
     // The properties dialog on the row and the write of what the user changed
-    // in it. False when the record is gone: its row is gone too.
-    bool editProperties(int row);
+    // in it, unless the dialog was cancelled. A record found gone has lost
+    // its row too.
+    Closing editProperties(int row);
 
 signals:
     // A row came or went: the window sorts the rows and shows their count.

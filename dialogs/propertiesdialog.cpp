@@ -60,8 +60,10 @@ constexpr int kRole = Qt::UserRole;
 
 } // namespace
 
-PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
+PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tr("Properties"));
 
     createWidgets();
@@ -71,10 +73,12 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
     setTabOrder(titleEdit, awarenessList);
     setTabOrder(awarenessList, listFileLink);
     setTabOrder(listFileLink, okButton);
-    setTabOrder(okButton, dateEdit);
+    setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, dateEdit);
     titleEdit->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &PropertiesDialog::cancel);
     connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
 
     setAwarenessOptions({});
@@ -113,6 +117,7 @@ void PropertiesDialog::createWidgets()
     listFileLink->setFont(underlined);
     okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
 }
 
 void PropertiesDialog::nameWidgets()
@@ -123,7 +128,7 @@ void PropertiesDialog::nameWidgets()
         {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
         {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
         {dateEdit, "dateEdit"},             {dateHint, "dateHint"},           {titleEdit, "titleEdit"},
-        {awarenessList, "awarenessList"},   {okButton, "okButton"},
+        {awarenessList, "awarenessList"},   {okButton, "okButton"},           {cancelButton, "cancelButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -179,7 +184,24 @@ void PropertiesDialog::layOut()
     bottomRow->addLayout(linkColumn);
     bottomRow->addStretch(1);
     bottomRow->addWidget(okButton, 0, Qt::AlignBottom);
+    bottomRow->addWidget(cancelButton, 0, Qt::AlignBottom);
     root->addLayout(bottomRow);
+}
+
+void PropertiesDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PropertiesDialog::cancel()
+{
+    cancelled = true;
+    reject();
 }
 
 void PropertiesDialog::setTitle(const QString &title)

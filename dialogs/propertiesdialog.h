@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nocanceldialog.h"
+#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -14,8 +14,9 @@ class QPushButton;
 
 // The properties dialog: title, date text and awareness level of one record.
 // It only shows and collects values; whoever opens it reads the values back
-// and stores them, however the dialog closed.
-class PropertiesDialog : public NoCancelDialog
+// and stores them, however the dialog closed, unless it was cancelled
+// ("Отмена" or Esc). The close box does not cancel: it keeps what was typed.
+class PropertiesDialog : public QDialog
 {
     Q_OBJECT
 
@@ -47,11 +48,18 @@ public:
     // under it. The text is never refused: what the user typed is kept.
     void setDateCheck(std::function<bool(const QString &)> readable, const QString &hint);
 
+    // Closed with "Отмена" or Esc: nothing is to be stored.
+    bool wasCancelled() const { return cancelled; }
+
 signals:
     // The link to the awareness list file was clicked.
     void editAwarenessListRequested();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void cancel();
     void createWidgets();
     // Named as the members, and each box after its caption for screen readers.
     void nameWidgets();
@@ -73,4 +81,6 @@ private:
     QLabel *listFileLabel = nullptr;
     QLabel *listFileLink = nullptr;
     QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    bool cancelled = false;
 };

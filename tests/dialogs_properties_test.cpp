@@ -78,8 +78,8 @@ private slots:
     void focusStartsInTitleAndTabsThroughFields();
     void enterAccepts_data();
     void enterAccepts();
-    void escapeKeepsDialogOpen_data();
-    void escapeKeepsDialogOpen();
+    void escapeCancels_data();
+    void escapeCancels();
     void closeBoxKeepsValues();
     void digitKeyPicksOption_data();
     void digitKeyPicksOption();
@@ -254,12 +254,13 @@ void PropertiesDialogTest::focusStartsInTitleAndTabsThroughFields()
     QCOMPARE(QApplication::focusWidget(), titleEdit(form));
 
     QLabel *link = labelNamed(form, "listFileLink");
-    const QList<QWidget *> forward = {awarenessList(form), link, okButton(form), dateEdit(form), titleEdit(form)};
+    QWidget *cancel = partNamed<QPushButton>(form, "cancelButton");
+    const QList<QWidget *> forward = {awarenessList(form), link, okButton(form), cancel, dateEdit(form), titleEdit(form)};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> backward = {dateEdit(form), okButton(form), link, awarenessList(form), titleEdit(form)};
+    const QList<QWidget *> backward = {dateEdit(form), cancel, okButton(form), link, awarenessList(form), titleEdit(form)};
     for (QWidget *previous : backward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
@@ -299,17 +300,21 @@ void PropertiesDialogTest::enterAccepts()
     QCOMPARE(form.awareness(), kFiveLines.at(3));
 }
 
-void PropertiesDialogTest::escapeKeepsDialogOpen_data()
+void PropertiesDialogTest::escapeCancels_data()
 {
     QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("key");
 
-    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton", "cancelButton"})
+        QTest::addRow("Esc in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Escape);
+    QTest::newRow("Space on Cancel") << QStringLiteral("cancelButton") << int(Qt::Key_Space);
+    QTest::newRow("Return on Cancel") << QStringLiteral("cancelButton") << int(Qt::Key_Return);
 }
 
-void PropertiesDialogTest::escapeKeepsDialogOpen()
+void PropertiesDialogTest::escapeCancels()
 {
     QFETCH(QString, widget);
+    QFETCH(int, key);
 
     PropertiesDialog form;
     form.open();
@@ -318,9 +323,10 @@ void PropertiesDialogTest::escapeKeepsDialogOpen()
     QVERIFY(target);
     target->setFocus();
 
-    QTest::keyClick(target, Qt::Key_Escape);
-    QVERIFY(form.isVisible());
-    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(form.wasCancelled());
 }
 
 void PropertiesDialogTest::closeBoxKeepsValues()
@@ -335,6 +341,7 @@ void PropertiesDialogTest::closeBoxKeepsValues()
 
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
+    QVERIFY(!form.wasCancelled());
     QCOMPARE(titleEdit(form)->text(), QStringLiteral("Forest"));
     QCOMPARE(form.awareness(), kFiveLines.at(1));
 }
@@ -586,8 +593,11 @@ void PropertiesDialogTest::layoutFitsFont()
     QVERIFY(g(awarenessList(form)).bottom() < g(labelNamed(form, "listFileLabel")).top());
     QVERIFY(g(labelNamed(form, "listFileLabel")).bottom() < g(labelNamed(form, "listFileLink")).top());
     QCOMPARE(g(labelNamed(form, "listFileLink")).left(), g(titleEdit(form)).left());
-    QCOMPARE(g(okButton(form)).right(), g(awarenessList(form)).right());
+    const QPushButton *cancel = partNamed<QPushButton>(form, "cancelButton");
+    QVERIFY(g(okButton(form)).right() < g(cancel).left());
+    QCOMPARE(g(cancel).right(), g(awarenessList(form)).right());
     QVERIFY(g(awarenessList(form)).bottom() < g(okButton(form)).top());
+    QCOMPARE(g(cancel).top(), g(okButton(form)).top());
 
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));

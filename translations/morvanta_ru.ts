@@ -595,6 +595,10 @@
         <source>Press the &quot;List&quot; button to create it.</source>
         <translation>Нажмите кнопку &quot;Список&quot; чтобы создать его.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
 </context>
 <context>
     <name>RecordDocument</name>
