@@ -21,6 +21,7 @@
 #include "recordlistview.h"
 #include "recordmodel.h"
 #include "recordsearch.h"
+#include "recordtrash.h"
 #include "stamp.h"
 #include "statuspanel.h"
 #include "statustexts.h"
@@ -157,6 +158,8 @@ void MainWindow::createActions()
                          tr("Copy the record's text to the clipboard"), &MainWindow::copyText);
     deleteAction = command("deleteAction", tr("Delete"), Qt::Key_F8,
                            tr("Delete the current record"), &MainWindow::deleteRecord);
+    undoDeleteAction = command("undoDeleteAction", tr("Undo deletion"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                               tr("Bring back the last record deleted"), &MainWindow::undoDelete);
     resolveConflictAction = command("resolveConflictAction", tr("Resolve conflict…"), QKeySequence(),
                                     tr("Compare the two versions of a record after a sync conflict"),
                                     &MainWindow::resolveConflict);
@@ -212,6 +215,7 @@ void MainWindow::createMenus()
     recordMenu->addAction(propertiesAction);
     recordMenu->addAction(copyAction);
     recordMenu->addAction(deleteAction);
+    recordMenu->addAction(undoDeleteAction);
     recordMenu->addSeparator();
     recordMenu->addAction(hideAction);
     recordMenu->addSeparator();
@@ -408,6 +412,8 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
+    // While the text is edited, Ctrl+Z is the text's own undo.
+    undoDeleteAction->setEnabled(lastDeleted.has_value() && !editing);
     // A copy whose record is gone has nothing to be compared with: it is a
     // record of its own.
     const syncconflicts::Conflict *conflict =
@@ -647,20 +653,52 @@ void MainWindow::resolveConflict()
     showCurrentText();
 }
 
+QString MainWindow::deleteQuestion(const RecordModel::Row &row, bool toTrash) const
+{
+    return toTrash ? tr("Delete the record “%1” of %2?").arg(row.title, row.date)
+                   : tr("Delete the record “%1” of %2 for good? This journal's folder has no trash: "
+                        "the record cannot be brought back.")
+                         .arg(row.title, row.date);
+}
+
 void MainWindow::deleteRecord()
 {
     if (!deleteAction->isEnabled() || !hasCurrent())
         return;
-    if (!messages::askYesNo(this, tr("Deleting a record"), tr("Really delete the record?")))
-        return;
     const int row = currentRow();
-    const journal::DeleteResult result = journal.remove(model->at(row).files);
-    follower->ownChange(model->at(row).files);
+    const RecordModel::Row deleted = model->at(row);
+    const bool toTrash = journal::canTrash(journal, deleted.files);
+    if (!messages::askYesNo(this, tr("Deleting a record"), deleteQuestion(deleted, toTrash), messages::Default::No))
+        return;
+    journal::DeleteResult result;
+    std::optional<journal::TrashedRecord> trashed;
+    if (toTrash) {
+        journal::TrashResult moved = journal::moveToTrash(deleted.files);
+        result = {moved.failure, moved.message};
+        if (moved.failure != journal::DeleteFailure::Settings || !moved.trashRefused) {
+            trashed = moved.trashed;
+        } else {
+            // The trash refused what it was expected to take: nothing is gone
+            // yet, and the user decides again, knowing it would be for good.
+            follower->ownChange(deleted.files);
+            if (!messages::askYesNo(this, tr("Deleting a record"),
+                                    tr("%1. Delete the record “%2” for good?").arg(moved.message, deleted.title),
+                                    messages::Default::No))
+                return;
+            result = journal.remove(deleted.files);
+        }
+    } else {
+        result = journal.remove(deleted.files);
+    }
+    follower->ownChange(deleted.files);
     // The settings file makes the record: while it stands, so does the row.
     if (result.failure == journal::DeleteFailure::Settings)
         throw AppError(result.message);
-    drafts->recordDeleted(model->at(row).files);
+    drafts->recordDeleted(deleted.files);
     model->removeRecordRow(row);
+    if (trashed) {
+        lastDeleted = Deleted{*trashed, deleted};
+    }
     if (hasCurrent())
         recordList->focusRow(currentRow());
     updateForRowCount();
@@ -669,6 +707,27 @@ void MainWindow::deleteRecord()
     // private text is still on disk.
     if (result.failure == journal::DeleteFailure::Text)
         throw AppError(result.message);
+}
+
+void MainWindow::undoDelete()
+{
+    if (!undoDeleteAction->isEnabled() || !lastDeleted)
+        return;
+    const Deleted taken = *lastDeleted;
+    // Whatever happens now, the trash's files are the user's to handle.
+    lastDeleted.reset();
+    updateForRowCount();
+    const RecordFiles files = journal::restore(journal, taken.trashed, settings.decimalSeparator);
+    follower->ownChange(files);
+    search->clear(); // the record is to be seen
+    RecordModel::Row row = taken.row;
+    row.files = files;
+    model->appendRow(row);
+    sortList();
+    recordList->focusRow(model->rowOf(files));
+    recordList->scrollTo(recordList->currentIndex());
+    updateForRowCount();
+    showCurrentText();
 }
 
 void MainWindow::hideWindow()

@@ -4,6 +4,7 @@
 #include "journal.h"
 #include "recordfiles.h"
 #include "recordlist.h"
+#include "recordtrash.h"
 
 #include <QMainWindow>
 
@@ -84,6 +85,10 @@ private:
     void editProperties();
     void copyText();
     void deleteRecord();
+    // F8's question, naming the record, and saying so when it goes for good.
+    QString deleteQuestion(const journal::RecordList::Row &row, bool toTrash) const;
+    // Brings the last record deleted to the trash back, in its place.
+    void undoDelete();
     void resolveConflict();
     void hideWindow();
     void showAbout();
@@ -119,6 +124,13 @@ private:
     DateSettings settings;
     RecordModel *model = nullptr;
     bool editing = false;
+    // The last record this run deleted to the trash, with its row.
+    struct Deleted
+    {
+        journal::TrashedRecord trashed;
+        journal::RecordList::Row row;
+    };
+    std::optional<Deleted> lastDeleted;
     bool shown = false;
     // A remembered place on a screen that is there: no centring on showing.
     bool layoutRestored = false;
@@ -142,6 +154,7 @@ private:
     QAction *propertiesAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *deleteAction = nullptr;
+    QAction *undoDeleteAction = nullptr;
     QAction *resolveConflictAction = nullptr;
     QAction *hideAction = nullptr;
     QAction *exitAction = nullptr;
