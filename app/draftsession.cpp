@@ -124,6 +124,11 @@ bool DraftSession::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool DraftSession::showsFailure() const
+{
+    return note->text() == notSavedText();
+}
+
 void DraftSession::showFailing(bool failing)
 {
     if (failing == (note->text() == notSavedText()))

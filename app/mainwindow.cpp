@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -41,6 +42,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextDocument>
 #include <QTimer>
 
 using journal::Order;
@@ -51,13 +53,17 @@ namespace {
 // The narrowest the record count's panel is, whatever its text.
 constexpr int kCountPanelWidth = 120;
 
+// How long a hint typed keys bring stays in the status bar.
+constexpr int kHintMs = 5000;
+
 } // namespace
 
 MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     : QMainWindow(parent), journal(basePath), settings(DateSettings::fromSystem())
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Morvanta"));
+    // The mark shows while an edit is unsaved.
+    setWindowTitle(QStringLiteral("Morvanta[*]"));
     setWindowIcon(programIcon());
 
     createWidgets();
@@ -91,6 +97,9 @@ void MainWindow::createWidgets()
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
     recordList->viewport()->installEventFilter(this);
+    // A double click begins the edit, as F2 does.
+    connect(recordList, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded(this, [this] { startEditingFromList(); }); });
     // Only a record in conflict can have its conflict resolved.
     connect(recordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { updateActions(model->rowCount() > 0, editing); });
@@ -107,6 +116,16 @@ void MainWindow::createWidgets()
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(tr("Record text"));
     showPaneMode(textPane, recordList, false);
+    // Keys typed into the pane while it only shows the text get a hint.
+    textPane->installEventFilter(this);
+    connect(textPane, &QPlainTextEdit::textChanged, this, [this] {
+        // The count follows the typing; the draft's warning stays until it
+        // is over.
+        if (editing && !drafts->showsFailure())
+            characterCountLabel->setText(characterCountText(editorText()));
+    });
+    connect(textPane->document(), &QTextDocument::modificationChanged, this,
+            [this](bool changed) { setWindowModified(editing && changed); });
     spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded(this, [this] { updateForRowCount(); }); });
@@ -225,9 +244,15 @@ void MainWindow::createMenus()
     // The spelling item says in a tooltip what to install when it cannot work.
     recordMenu->setToolTipsVisible(true);
     recordMenu->addAction(resolveConflictAction);
-    // The row's own menu.
+    // The row's own menu, and the pane's: the commands that apply there.
     recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    recordList->addActions({addRecordAction, editAction, propertiesAction, copyAction, deleteAction,
+                            undoDeleteAction});
+    auto *separator = new QAction(recordList);
+    separator->setSeparator(true);
+    recordList->addAction(separator);
     recordList->addAction(resolveConflictAction);
+    spelling->setRecordCommands({editAction, copyAction, propertiesAction});
 
     orderMenu = menuBar()->addMenu(tr("Order"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -289,6 +314,21 @@ bool MainWindow::event(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == textPane && event->type() == QEvent::KeyPress && !editing) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typing = !key->text().isEmpty() && key->text().front().isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing)
+            statusBar()->showMessage(tr("To edit the text, press F2"), kHintMs);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == recordList && event->type() == QEvent::KeyPress && recordList->isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded(this, [this] { startEditingFromList(); });
+            return true;
+        }
+    }
     // Filters see the clicks on a disabled list too; during an edit one
     // would reload the pane over the unsaved text.
     if (!recordList->isEnabled())
@@ -426,6 +466,9 @@ void MainWindow::updateForRowCount()
 {
     const bool hasRows = model->rowCount() > 0;
     updateActions(hasRows, editing);
+    // Drawn over an empty pane, never stored anywhere.
+    textPane->setPlaceholderText(model->totalCount() == 0 ? tr("Press F1 to write down your first dream")
+                                                          : QString());
     // Words being edited stay on screen, even when their row is filtered out.
     if (!hasRows && !editing)
         textPane->clear();
@@ -540,6 +583,8 @@ void MainWindow::recoverDraft()
     textPane->document()->clearUndoRedoStacks();
     drafts->beginFromDraft(record, taken->draft);
     setEditing(true);
+    // The recovered words are not saved yet.
+    textPane->document()->setModified(true);
 }
 
 bool MainWindow::finishEditing(bool canAsk)
@@ -556,7 +601,14 @@ bool MainWindow::finishEditing(bool canAsk)
     if (!saved)
         return false;
     setEditing(false);
+    textPane->document()->setModified(false);
     return true;
+}
+
+void MainWindow::startEditingFromList()
+{
+    if (!editing && editAction->isEnabled())
+        beginEditing();
 }
 
 void MainWindow::editOrSave()

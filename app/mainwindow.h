@@ -112,6 +112,8 @@ private:
     void updateForRowCount();
     void setEditing(bool on);
     void beginEditing();
+    // Enter or a double click on a row: the edit begins, as with F2.
+    void startEditingFromList();
     // True when the text was saved and the edit has ended.
     bool finishEditing(bool canAsk = true);
     void sortList();

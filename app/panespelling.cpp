@@ -187,6 +187,8 @@ void PaneSpelling::showMenu(QContextMenuEvent *event, bool fromKeyboard)
         menu->insertSeparator(first);
     }
     menu->addSeparator();
+    menu->addActions(recordCommands);
+    menu->addSeparator();
     menu->addAction(action);
     menu->exec(fromKeyboard ? pane->viewport()->mapToGlobal(at) : event->globalPos());
 }

@@ -6,11 +6,11 @@ add_library(window_support STATIC window_support.h window_support.cpp windowtest
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 
-foreach(area startup orders text locale access drafts lookback search sharing conflicts layout forgiving)
+foreach(area startup orders text locale access drafts lookback search sharing conflicts layout forgiving discover)
     qt_add_executable(window_${area}_test window_${area}.cpp)
     target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 endforeach()
-foreach(area startup orders text access drafts lookback search sharing conflicts layout forgiving)
+foreach(area startup orders text access drafts lookback search sharing conflicts layout forgiving discover)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"

@@ -519,6 +519,14 @@
         <source>%1. Delete the record “%2” for good?</source>
         <translation>%1. Удалить запись «%2» навсегда?</translation>
     </message>
+    <message>
+        <source>To edit the text, press F2</source>
+        <translation>Чтобы править текст, нажмите F2</translation>
+    </message>
+    <message>
+        <source>Press F1 to write down your first dream</source>
+        <translation>Нажмите F1, чтобы записать первый сон</translation>
+    </message>
 </context>
 <context>
     <name>PaneMode</name>
