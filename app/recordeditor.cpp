@@ -12,6 +12,7 @@
 #include "stamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -47,6 +48,24 @@ RecordEditor::RecordEditor(QWidget *window, const journal::Journal &journal, Rec
     : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
       follower(follower)
 {
+}
+
+void RecordEditor::openAwarenessList(PropertiesDialog &dialog)
+{
+    const bool missing = journal.awarenessOptions().isEmpty();
+    const fs::FilePath list = journal.awarenessListForEditing();
+    // A list just made offers its levels at once.
+    if (missing && !journal.awarenessOptions().isEmpty()) {
+        // The record's awareness stays chosen, among the new levels or
+        // before them.
+        const std::optional<QString> chosen = dialog.chosenAwareness();
+        dialog.setAwarenessOptions(journal.awarenessOptions());
+        if (chosen)
+            dialog.setAwareness(*chosen);
+    }
+    if (!launcher::open(QUrl::fromLocalFile(list.toString())))
+        messages::showInformation(&dialog, tr("No program could open the list of options. It is the file %1")
+                                               .arg(QDir::toNativeSeparators(list.toString())));
 }
 
 bool RecordEditor::askYesNo(const QString &question, bool yesFirst) const
@@ -125,8 +144,8 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
         double moment = 0;
         return tryParseDateTime(text, settings, thisYear(), moment);
     }, unreadableDateHint(settings));
-    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
-        guarded(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
+    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this, &dialog] {
+        guarded(&dialog, [this, &dialog] { openAwarenessList(dialog); });
     });
 }
 

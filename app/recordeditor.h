@@ -53,6 +53,8 @@ signals:
 private:
     RecordFiles addInPlaceOf(const RecordFiles &deleted);
     void fillDialog(PropertiesDialog &dialog, const StoredFields &read);
+    // The awareness list in the system's editor, made first when missing.
+    void openAwarenessList(PropertiesDialog &dialog);
     bool askYesNo(const QString &question, bool yesFirst) const;
     // The row of a record another program deleted goes, with a word.
     void dropDeleted(const RecordFiles &record, const QString &message);

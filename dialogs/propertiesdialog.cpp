@@ -106,7 +106,7 @@ void PropertiesDialog::createWidgets()
     awarenessList->setSelectionMode(QAbstractItemView::SingleSelection);
     awarenessList->setUniformItemSizes(true);
     listFileLabel = new QLabel(tr("Change the list of options:"), this);
-    listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
+    listFileLink = new LinkLabel(QStringLiteral("Perception.txt"), [this] { emit editAwarenessListRequested(); }, this);
     listFileLink->setCursor(Qt::PointingHandCursor);
     // Reached with Tab, so that the keyboard can open the list too.
     listFileLink->setFocusPolicy(Qt::TabFocus);
@@ -233,7 +233,7 @@ void PropertiesDialog::setAwarenessOptions(const QStringList &options)
     // user what to do; they are no awareness.
     if (options.isEmpty()) {
         for (const QString &line : {tr("The list is missing or empty!"),
-                                    tr("Press the \"List\" button to create it.")}) {
+                                    tr("Click Perception.txt below to create it.")}) {
             auto *item = new QListWidgetItem(line, awarenessList);
             item->setData(kRole, int(Option::Fallback));
         }

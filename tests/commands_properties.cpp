@@ -342,7 +342,7 @@ void PropertiesCommandsTest::keptAwarenessIsOfferedFirst_data()
                                                   QStringLiteral("5 - Полный контроль")};
     QTest::newRow("list missing") << false
                                   << QStringList{kept, QStringLiteral("Список не найден или пуст!"),
-                                                 QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
+                                                 QStringLiteral("Щёлкните Perception.txt внизу, чтобы создать его.")};
 }
 
 void PropertiesCommandsTest::keptAwarenessIsOfferedFirst()

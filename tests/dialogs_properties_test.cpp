@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
-const QString kCreateHint = QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.");
+const QString kCreateHint = QStringLiteral("Щёлкните Perception.txt внизу, чтобы создать его.");
 
 const QString kHint = QStringLiteral("Дата не распознана. Ожидается: 13.12.2026 03:27:44");
 
@@ -477,7 +477,7 @@ void PropertiesDialogTest::screenReadersNameEachControl()
     QCOMPARE(named(titleEdit(form)), std::pair(QAccessible::EditableText, QStringLiteral("Название:")));
     QCOMPARE(named(awarenessList(form)),
              std::pair(QAccessible::List, QStringLiteral("Осознание (клавиши 1,2,3,...):")));
-    QCOMPARE(named(labelNamed(form, "listFileLink")), std::pair(QAccessible::Link, QStringLiteral("Perceptions.txt")));
+    QCOMPARE(named(labelNamed(form, "listFileLink")), std::pair(QAccessible::Link, QStringLiteral("Perception.txt")));
     QCOMPARE(named(okButton(form)), std::pair(QAccessible::Button, QStringLiteral("OK")));
 }
 

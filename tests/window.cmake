@@ -85,6 +85,6 @@ endif()
 if(UNIX AND NOT MORVANTA_SANITIZE)
     add_test(NAME window_atspi_tree
         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/atspi_tree.py --records 30 --keys F4
-            --before Записи "Текст записи" --focusable Perceptions.txt $<TARGET_FILE:morvanta>)
+            --before Записи "Текст записи" --focusable Perception.txt $<TARGET_FILE:morvanta>)
     set_tests_properties(window_atspi_tree PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 180)
 endif()

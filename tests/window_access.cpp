@@ -136,7 +136,10 @@ private:
 void AccessTest::initTestCase()
 {
     // Nothing is ever started for real.
-    launcher::setOpener([this](const QUrl &url) { opened.append(url); });
+    launcher::setOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
     // A caret that does not blink is on whenever a picture is taken.
     QApplication::setCursorFlashTime(0);
 }

@@ -3,13 +3,17 @@
 // both parts of the window have their menus of record commands, the count
 // and the title follow the typing, and an empty journal says how to begin.
 
+#include "launcher.h"
 #include "mainwindow.h"
 #include "recordmodel.h"
 #include "window_support.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -72,6 +76,8 @@ private slots:
     void countAndTitleFollowTheTyping();
     void emptyJournalSaysHowToBegin();
     void menusOfferTheRecordCommands();
+    void missingAwarenessListIsMadeFromTheLink_data();
+    void missingAwarenessListIsMadeFromTheLink();
 };
 
 void TestWindowDiscover::rowBeginsTheEdit_data()
@@ -180,6 +186,74 @@ void TestWindowDiscover::menusOfferTheRecordCommands()
     for (const char *name : {"editAction", "copyAction", "propertiesAction", "spellingAction"})
         QVERIFY2(paneMenu.contains(QLatin1String(name)), qPrintable(paneMenu.join(u',')));
     QVERIFY(!paneMenu.contains(QStringLiteral("deleteAction")));
+}
+
+void TestWindowDiscover::missingAwarenessListIsMadeFromTheLink_data()
+{
+    QTest::addColumn<bool>("opens"); // whether a program takes the file
+
+    QTest::newRow("an editor opens it") << true;
+    QTest::newRow("no program can open it") << false;
+}
+
+void TestWindowDiscover::missingAwarenessListIsMadeFromTheLink()
+{
+    QFETCH(bool, opens);
+    ProgramFolder folder;
+    writeTwoRecords(folder);
+    const QString list = folder.path(QStringLiteral("Perception.txt"));
+    QVERIFY(QFile::remove(list));
+    QList<QUrl> opened;
+    launcher::setOpener([&](const QUrl &url) {
+        opened.append(url);
+        return opens;
+    });
+    const auto w = openWindow(folder);
+    QVERIFY(w);
+
+    QStringList before, after;
+    QString link, message;
+    watcher->answer([&](QWidget *dialog) {
+        (void)QTest::qWaitForWindowActive(dialog);
+        QListWidget *options = awarenessList(*dialog);
+        for (int i = 0; i < options->count(); ++i)
+            before << options->item(i)->text();
+        QLabel *linkLabel = labelNamed(*dialog, "listFileLink");
+        link = linkLabel->text();
+        linkLabel->setFocus();
+        QTest::keyClick(linkLabel, Qt::Key_Return);
+        for (int i = 0; i < options->count(); ++i)
+            after << options->item(i)->text();
+        okButton(*dialog)->click();
+    });
+    // The box that says where the file is opens over the dialog.
+    if (!opens)
+        watcher->answer(QMessageBox::Ok);
+    pressKey(Qt::Key_F4);
+    QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
+    launcher::setOpener({});
+    QCOMPARE(watcher->seen().size(), opens ? 1 : 2);
+    message = watcher->seen().size() > 1 ? watcher->seen().at(1).text : QString();
+
+    QCOMPARE(link, QStringLiteral("Perception.txt"));
+    // The record's own awareness first, then what to do.
+    QCOMPARE(before, (QStringList{QStringLiteral("1 - Обычный сон"), QStringLiteral("Список не найден или пуст!"),
+                                  QStringLiteral("Щёлкните Perception.txt внизу, чтобы создать его.")}));
+    const QStringList levels = {QStringLiteral("1 - Обычный сон"), QStringLiteral("2 - Яркий сон"),
+                                QStringLiteral("3 - Смутное осознание"), QStringLiteral("4 - Осознанный сон"),
+                                QStringLiteral("5 - Полный контроль")};
+    QCOMPARE(after, levels);
+    // The record's awareness stayed as it was: nothing was written for it.
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.1.ini")),
+             std::optional(settingsFile(QStringLiteral("Полёт"), QStringLiteral("1 - Обычный сон"),
+                                        QStringLiteral("2026-12-01 07:00"))));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(list)});
+    QFile made(list);
+    QVERIFY(made.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(made.readAll()).split(u'\n', Qt::SkipEmptyParts), levels);
+    QCOMPARE(made.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(message, opens ? QString()
+                            : QStringLiteral("Не нашлось программы, чтобы открыть список вариантов. Это файл ") + list);
 }
 
 QTEST_MAIN(TestWindowDiscover)

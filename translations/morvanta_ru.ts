@@ -612,12 +612,12 @@
         <translation>Список не найден или пуст!</translation>
     </message>
     <message>
-        <source>Press the &quot;List&quot; button to create it.</source>
-        <translation>Нажмите кнопку &quot;Список&quot; чтобы создать его.</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Click Perception.txt below to create it.</source>
+        <translation>Щёлкните Perception.txt внизу, чтобы создать его.</translation>
     </message>
 </context>
 <context>
@@ -656,6 +656,10 @@
     <message>
         <source>Another program deleted the record. The properties were not saved.</source>
         <translation>Запись удалена другой программой. Свойства не сохранены.</translation>
+    </message>
+    <message>
+        <source>No program could open the list of options. It is the file %1</source>
+        <translation>Не нашлось программы, чтобы открыть список вариантов. Это файл %1</translation>
     </message>
 </context>
 <context>
