@@ -155,6 +155,7 @@ void PropertiesCommandsTest::propertiesAreStored()
         pressKey(Qt::Key_Down);
         pressKey(Qt::Key_Tab); // the link to the list file
         pressKey(Qt::Key_Tab); // OK
+        pressKey(Qt::Key_Tab); // Cancel
         pressKey(Qt::Key_Tab); // the date
         retype(newDate);
         close(modal, closing);
