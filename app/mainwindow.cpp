@@ -22,15 +22,18 @@
 #include "recordmodel.h"
 #include "recordfilters.h"
 #include "recordsearch.h"
+#include "recordtrash.h"
 #include "stamp.h"
 #include "statuspanel.h"
 #include "statustexts.h"
+#include "windowmemory.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -40,6 +43,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <memory>
@@ -52,13 +56,17 @@ namespace {
 // The narrowest the record count's panel is, whatever its text.
 constexpr int kCountPanelWidth = 120;
 
+// How long a hint typed keys bring stays in the status bar.
+constexpr int kHintMs = 5000;
+
 } // namespace
 
 MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     : QMainWindow(parent), journal(basePath), settings(DateSettings::fromSystem())
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Morvanta"));
+    // The mark shows while an edit is unsaved.
+    setWindowTitle(QStringLiteral("Morvanta[*]"));
     setWindowIcon(programicon::icon());
 
     createWidgets();
@@ -69,8 +77,10 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
     updateActions(false, false);
     drafts = new WindowDrafts(this, journal.basePath(), textPane, characterCountLabel, [this] { return editorText(); });
 
-    resize(558, 447);
-    splitter->setSizes({177, 447});
+    if (const std::optional<Order> remembered = windowmemory::order())
+        orderGroup->actions().at(int(*remembered))->setChecked(true);
+    layoutRestored = windowmemory::restoreLayout(this, splitter, recordList);
+    recordList->showOrder(order());
 
     // The data folder is made once, in the journal's folder. What writes cut
     // short by a crash left there is cleared by whoever holds the journal
@@ -90,6 +100,9 @@ void MainWindow::createWidgets()
     // A key released in the list or a click on it shows the focused text.
     recordList->installEventFilter(this);
     recordList->viewport()->installEventFilter(this);
+    // A double click begins the edit, as F2 does.
+    connect(recordList, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded::run(this, [this] { startEditingFromList(); }); });
     // Only a record in conflict can have its conflict resolved.
     connect(recordList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { updateActions(model->rowCount() > 0, editing); });
@@ -106,6 +119,16 @@ void MainWindow::createWidgets()
     textPane->setTabChangesFocus(true);
     textPane->setAccessibleName(tr("Record text"));
     panemode::show(textPane, recordList, false);
+    // Keys typed into the pane while it only shows the text get a hint.
+    textPane->installEventFilter(this);
+    connect(textPane, &QPlainTextEdit::textChanged, this, [this] {
+        // The count follows the typing; the draft's warning stays until it
+        // is over.
+        if (editing && !drafts->showsFailure())
+            characterCountLabel->setText(statustexts::characterCountText(editorText()));
+    });
+    connect(textPane->document(), &QTextDocument::modificationChanged, this,
+            [this](bool changed) { setWindowModified(editing && changed); });
     spelling = new PaneSpelling(this, textPane);
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
@@ -162,6 +185,8 @@ void MainWindow::createActions()
                          tr("Copy the record's text to the clipboard"), &MainWindow::copyText);
     deleteAction = command("deleteAction", tr("Delete"), Qt::Key_F8,
                            tr("Delete the current record"), &MainWindow::deleteRecord);
+    undoDeleteAction = command("undoDeleteAction", tr("Undo deletion"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                               tr("Bring back the last record deleted"), &MainWindow::undoDelete);
     resolveConflictAction = command("resolveConflictAction", tr("Resolve conflict…"), QKeySequence(),
                                     tr("Compare the two versions of a record after a sync conflict"),
                                     &MainWindow::resolveConflict);
@@ -220,6 +245,7 @@ void MainWindow::createMenus()
     recordMenu->addAction(propertiesAction);
     recordMenu->addAction(copyAction);
     recordMenu->addAction(deleteAction);
+    recordMenu->addAction(undoDeleteAction);
     recordMenu->addSeparator();
     recordMenu->addAction(hideAction);
     recordMenu->addSeparator();
@@ -229,9 +255,15 @@ void MainWindow::createMenus()
     // The spelling item says in a tooltip what to install when it cannot work.
     recordMenu->setToolTipsVisible(true);
     recordMenu->addAction(resolveConflictAction);
-    // The row's own menu.
+    // The row's own menu, and the pane's: the commands that apply there.
     recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    recordList->addActions({addRecordAction, editAction, propertiesAction, copyAction, deleteAction,
+                            undoDeleteAction});
+    auto *separator = new QAction(recordList);
+    separator->setSeparator(true);
+    recordList->addAction(separator);
     recordList->addAction(resolveConflictAction);
+    spelling->setRecordCommands({editAction, copyAction, propertiesAction});
 
     orderMenu = menuBar()->addMenu(tr("Order"));
     orderMenu->setObjectName(QStringLiteral("orderMenu"));
@@ -296,6 +328,21 @@ bool MainWindow::event(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == textPane && event->type() == QEvent::KeyPress && !editing) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typing = !key->text().isEmpty() && key->text().front().isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typing)
+            statusBar()->showMessage(tr("To edit the text, press F2"), kHintMs);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == recordList && event->type() == QEvent::KeyPress && recordList->isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded::run(this, [this] { startEditingFromList(); });
+            return true;
+        }
+    }
     // Filters see the clicks on a disabled list too; during an edit one
     // would reload the pane over the unsaved text.
     if (!recordList->isEnabled())
@@ -313,7 +360,8 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shown) {
         shown = true;
-        if (const QScreen *s = screen())
+        const QScreen *s = screen();
+        if (s && !layoutRestored)
             move(s->availableGeometry().center() - frameGeometry().center() + pos());
         // The one pass over the data folder: what else needs its names at
         // start-up (conflict copies, stray texts, an old version's drafts)
@@ -327,6 +375,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(saveBeforeClosing(true));
+    if (event->isAccepted())
+        rememberLayout();
 }
 
 void MainWindow::loadJournal(std::vector<QByteArray> &dataNames)
@@ -338,20 +388,41 @@ void MainWindow::loadJournal(std::vector<QByteArray> &dataNames)
     conflictMarks->refreshFrom(dataNames);
     sortList();
     if (model->rowCount() > 0) {
-        recordList->focusRow(0);
+        // A record deleted since falls back to the first row.
+        const int remembered =
+            model->rowOf(RecordFiles(journal.dataFolder(), windowmemory::focusedRecord(journal.basePath())));
+        recordList->focusRow(std::max(remembered, 0));
+        recordList->scrollTo(recordList->currentIndex());
         recordList->setFocus();
         showCurrentText();
     }
     updateForRowCount();
 }
 
+void MainWindow::rememberLayout() const
+{
+    windowmemory::saveLayout(this, splitter, recordList->header());
+    windowmemory::saveOrder(order());
+    if (hasCurrent())
+        windowmemory::saveFocusedRecord(journal.basePath(), model->at(currentRow()).files.settingsFileName());
+}
+
 bool MainWindow::saveBeforeClosing(bool canAsk)
 {
     if (!editing)
         return true;
-    if (canAsk && !messages::askYesNo(this, tr("Saving"), tr("Save before exiting?"))) {
-        drafts->discard();
-        return true;
+    if (canAsk) {
+        switch (messages::askYesNoCancel(this, tr("Saving"), tr("Save before exiting?"))) {
+        case messages::Answer::Yes:
+            break;
+        case messages::Answer::No:
+            drafts->discard();
+            return true;
+        case messages::Answer::Cancel:
+            // Back to the edit, the text as it was.
+            textPane->setFocus();
+            return false;
+        }
     }
     try {
         // A save the user declined keeps the window open, as a failed one.
@@ -399,6 +470,8 @@ void MainWindow::updateActions(bool hasRows, bool editing)
     editAction->setEnabled(hasRows);
     propertiesAction->setEnabled(hasRows && !editing);
     deleteAction->setEnabled(hasRows && !editing);
+    // While the text is edited, Ctrl+Z is the text's own undo.
+    undoDeleteAction->setEnabled(lastDeleted.has_value() && !editing);
     // A copy whose record is gone has nothing to be compared with: it is a
     // record of its own.
     const syncconflicts::Conflict *conflict =
@@ -411,6 +484,9 @@ void MainWindow::updateForRowCount()
 {
     const bool hasRows = model->rowCount() > 0;
     updateActions(hasRows, editing);
+    // Drawn over an empty pane, never stored anywhere.
+    textPane->setPlaceholderText(model->totalCount() == 0 ? tr("Press F1 to write down your first dream")
+                                                          : QString());
     // Words being edited stay on screen, even when their row is filtered out.
     if (!hasRows && !editing)
         textPane->clear();
@@ -527,6 +603,8 @@ void MainWindow::recoverDraft(const std::vector<QByteArray> *dataNames)
     textPane->document()->clearUndoRedoStacks();
     drafts->beginFromDraft(record, taken->draft);
     setEditing(true);
+    // The recovered words are not saved yet.
+    textPane->document()->setModified(true);
 }
 
 bool MainWindow::finishEditing(bool canAsk)
@@ -543,7 +621,14 @@ bool MainWindow::finishEditing(bool canAsk)
     if (!saved)
         return false;
     setEditing(false);
+    textPane->document()->setModified(false);
     return true;
+}
+
+void MainWindow::startEditingFromList()
+{
+    if (!editing && editAction->isEnabled())
+        beginEditing();
 }
 
 void MainWindow::editOrSave()
@@ -561,14 +646,44 @@ void MainWindow::addRecord()
     if (!addRecordAction->isEnabled())
         return;
     search->clear(); // the new record is to be seen
+    const std::optional<RecordFiles> before =
+        hasCurrent() ? std::optional(model->at(currentRow()).files) : std::nullopt;
     const QPersistentModelIndex added(model->index(model->appendRow(journal.add(stamp::now(), settings)), 0));
     follower->ownChange(model->at(added.row()).files);
     sortList();
     recordList->focusRow(added.row());
     textPane->clear();
     updateForRowCount();
-    if (editor->editProperties(added.row()))
+    switch (editor->editProperties(added.row())) {
+    case RecordEditor::Closing::Stored:
         beginEditing();
+        break;
+    case RecordEditor::Closing::Cancelled:
+        takeBackAdded(model->at(added.row()).files, before);
+        break;
+    case RecordEditor::Closing::RecordGone:
+        break;
+    }
+}
+
+void MainWindow::takeBackAdded(const RecordFiles &added, const std::optional<RecordFiles> &before)
+{
+    // The record was the program's own for a moment: it goes for good, not
+    // to the trash, and the list is as it was.
+    const journal::DeleteResult result = journal.remove(added);
+    follower->ownChange(added);
+    if (result.failure == journal::DeleteFailure::Settings)
+        throw AppError(result.message);
+    model->removeRecordRow(model->rowOf(added));
+    const int row = before ? model->rowOf(*before) : -1;
+    if (row >= 0 || model->rowCount() > 0) {
+        recordList->focusRow(std::max(row, 0));
+        recordList->scrollTo(recordList->currentIndex());
+    }
+    updateForRowCount();
+    showCurrentText();
+    if (result.failure == journal::DeleteFailure::Text)
+        throw AppError(result.message);
 }
 
 void MainWindow::editProperties()
@@ -610,20 +725,52 @@ void MainWindow::resolveConflict()
     showCurrentText();
 }
 
+QString MainWindow::deleteQuestion(const RecordModel::Row &row, bool toTrash) const
+{
+    return toTrash ? tr("Delete the record “%1” of %2?").arg(row.title, row.date)
+                   : tr("Delete the record “%1” of %2 for good? This journal's folder has no trash: "
+                        "the record cannot be brought back.")
+                         .arg(row.title, row.date);
+}
+
 void MainWindow::deleteRecord()
 {
     if (!deleteAction->isEnabled() || !hasCurrent())
         return;
-    if (!messages::askYesNo(this, tr("Deleting a record"), tr("Really delete the record?")))
-        return;
     const int row = currentRow();
-    const journal::DeleteResult result = journal.remove(model->at(row).files);
-    follower->ownChange(model->at(row).files);
+    const RecordModel::Row deleted = model->at(row);
+    const bool toTrash = journal::canTrash(journal, deleted.files);
+    if (!messages::askYesNo(this, tr("Deleting a record"), deleteQuestion(deleted, toTrash), messages::Default::No))
+        return;
+    journal::DeleteResult result;
+    std::optional<journal::TrashedRecord> trashed;
+    if (toTrash) {
+        journal::TrashResult moved = journal::moveToTrash(deleted.files);
+        result = {moved.failure, moved.message};
+        if (moved.failure != journal::DeleteFailure::Settings || !moved.trashRefused) {
+            trashed = moved.trashed;
+        } else {
+            // The trash refused what it was expected to take: nothing is gone
+            // yet, and the user decides again, knowing it would be for good.
+            follower->ownChange(deleted.files);
+            if (!messages::askYesNo(this, tr("Deleting a record"),
+                                    tr("%1. Delete the record “%2” for good?").arg(moved.message, deleted.title),
+                                    messages::Default::No))
+                return;
+            result = journal.remove(deleted.files);
+        }
+    } else {
+        result = journal.remove(deleted.files);
+    }
+    follower->ownChange(deleted.files);
     // The settings file makes the record: while it stands, so does the row.
     if (result.failure == journal::DeleteFailure::Settings)
         throw AppError(result.message);
-    drafts->recordDeleted(model->at(row).files);
+    drafts->recordDeleted(deleted.files);
     model->removeRecordRow(row);
+    if (trashed) {
+        lastDeleted = Deleted{*trashed, deleted};
+    }
     if (hasCurrent())
         recordList->focusRow(currentRow());
     updateForRowCount();
@@ -632,6 +779,27 @@ void MainWindow::deleteRecord()
     // private text is still on disk.
     if (result.failure == journal::DeleteFailure::Text)
         throw AppError(result.message);
+}
+
+void MainWindow::undoDelete()
+{
+    if (!undoDeleteAction->isEnabled() || !lastDeleted)
+        return;
+    const Deleted taken = *lastDeleted;
+    // Whatever happens now, the trash's files are the user's to handle.
+    lastDeleted.reset();
+    updateForRowCount();
+    const RecordFiles files = journal::restore(journal, taken.trashed, settings.decimalSeparator);
+    follower->ownChange(files);
+    search->clear(); // the record is to be seen
+    RecordModel::Row row = taken.row;
+    row.files = files;
+    model->appendRow(row);
+    sortList();
+    recordList->focusRow(model->rowOf(files));
+    recordList->scrollTo(recordList->currentIndex());
+    updateForRowCount();
+    showCurrentText();
 }
 
 void MainWindow::hideWindow()

@@ -4,8 +4,11 @@
 #include "journal.h"
 #include "recordfiles.h"
 #include "recordlist.h"
+#include "recordtrash.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 class ConflictMarks;
 class ChangeFollower;
@@ -76,10 +79,17 @@ private:
 
     // The commands of the menu.
     void addRecord();
+    // F1's record cancelled in its dialog: its files go, and the focus goes
+    // back to the record focused before.
+    void takeBackAdded(const RecordFiles &added, const std::optional<RecordFiles> &before);
     void editOrSave();
     void editProperties();
     void copyText();
     void deleteRecord();
+    // F8's question, naming the record, and saying so when it goes for good.
+    QString deleteQuestion(const journal::RecordList::Row &row, bool toTrash) const;
+    // Brings the last record deleted to the trash back, in its place.
+    void undoDelete();
     void resolveConflict();
     void hideWindow();
     void showAbout();
@@ -91,9 +101,11 @@ private:
     void recoverDraft(const std::vector<QByteArray> *dataNames);
     // Whether the window may close: an edit in progress is saved first when
     // the user says so, or when nobody can be asked. A save that fails keeps
-    // the window open.
+    // the window open, and so does the user's Cancel.
     bool saveBeforeClosing(bool canAsk);
     void commitData(QSessionManager &manager);
+    // The layout, the order and the focused record, for the next start.
+    void rememberLayout() const;
     void showHint(const QString &hint);
 
     // The record commands follow from these two alone.
@@ -103,6 +115,8 @@ private:
     void updateForRowCount();
     void setEditing(bool on);
     void beginEditing();
+    // Enter or a double click on a row: the edit begins, as with F2.
+    void startEditingFromList();
     // True when the text was saved and the edit has ended.
     bool finishEditing(bool canAsk = true);
     void sortList();
@@ -115,7 +129,16 @@ private:
     DateSettings settings;
     RecordModel *model = nullptr;
     bool editing = false;
+    // The last record this run deleted to the trash, with its row.
+    struct Deleted
+    {
+        journal::TrashedRecord trashed;
+        journal::RecordList::Row row;
+    };
+    std::optional<Deleted> lastDeleted;
     bool shown = false;
+    // A remembered place on a screen that is there: no centring on showing.
+    bool layoutRestored = false;
     WindowDrafts *drafts = nullptr;
     // The list follows what other programs do to the journal; the edit's
     // save and the properties' write ask before replacing what they saved.
@@ -136,6 +159,7 @@ private:
     QAction *propertiesAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *deleteAction = nullptr;
+    QAction *undoDeleteAction = nullptr;
     QAction *resolveConflictAction = nullptr;
     QAction *hideAction = nullptr;
     QAction *exitAction = nullptr;

@@ -24,4 +24,10 @@ enum class Default { Yes, No };
 // stray key can never answer a question that decides whether a text is saved.
 bool askYesNo(QWidget *parent, const QString &caption, const QString &text, Default answer = Default::Yes);
 
+enum class Answer { Yes, No, Cancel };
+
+// A question with Yes, No and Cancel, Yes the default; Esc and the close box
+// are Cancel: the way back to what the user was doing.
+Answer askYesNoCancel(QWidget *parent, const QString &caption, const QString &text);
+
 } // namespace messages

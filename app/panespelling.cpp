@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "spellchecker.h"
 #include "spellinghighlighter.h"
+#include "usersettings.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,14 +21,6 @@ QStringList &foldersForTests()
 {
     static QStringList folders;
     return folders;
-}
-
-// What the program remembers lives in the user's configuration folder, never
-// in the journal's, which may be synced between machines.
-QSettings userSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvanta"),
-                     QStringLiteral("Morvanta"));
 }
 
 const QString kCheckKey = QStringLiteral("Spelling/Check");
@@ -193,6 +186,8 @@ void PaneSpelling::showMenu(QContextMenuEvent *event, bool fromKeyboard)
         menu->insertActions(first, items);
         menu->insertSeparator(first);
     }
+    menu->addSeparator();
+    menu->addActions(recordCommands);
     menu->addSeparator();
     menu->addAction(action);
     menu->exec(fromKeyboard ? pane->viewport()->mapToGlobal(at) : event->globalPos());

@@ -33,6 +33,8 @@ public:
     // to install, when no dictionary is found.
     QAction *checkAction() const { return action; }
     void setEditing(bool on);
+    // The record commands the pane's menu offers after its own items.
+    void setRecordCommands(const QList<QAction *> &commands) { recordCommands = commands; }
     // True until the dictionaries have been read.
     bool isLoading() const { return loader != nullptr; }
 
@@ -60,4 +62,5 @@ private:
     std::shared_ptr<std::unique_ptr<spelling::SpellChecker>> loading;
     QThread *loader = nullptr;
     bool editing = false;
+    QList<QAction *> recordCommands;
 };

@@ -12,6 +12,7 @@
 #include "stamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -42,6 +43,24 @@ RecordEditor::RecordEditor(QWidget *window, const journal::Journal &journal, Rec
     : QObject(window), window(window), journal(journal), list(list), model(model), settings(settings),
       follower(follower)
 {
+}
+
+void RecordEditor::openAwarenessList(PropertiesDialog &dialog)
+{
+    const bool missing = journal.awarenessOptions().isEmpty();
+    const fs::FilePath list = journal.awarenessListForEditing();
+    // A list just made offers its levels at once.
+    if (missing && !journal.awarenessOptions().isEmpty()) {
+        // The record's awareness stays chosen, among the new levels or
+        // before them.
+        const std::optional<QString> chosen = dialog.chosenAwareness();
+        dialog.setAwarenessOptions(journal.awarenessOptions());
+        if (chosen)
+            dialog.setAwareness(*chosen);
+    }
+    if (!launcher::open(QUrl::fromLocalFile(list.toString())))
+        messages::showInformation(&dialog, tr("No program could open the list of options. It is the file %1")
+                                               .arg(QDir::toNativeSeparators(list.toString())));
 }
 
 bool RecordEditor::askYesNo(const QString &question, bool yesFirst) const
@@ -127,12 +146,12 @@ void RecordEditor::fillDialog(PropertiesDialog &dialog, const StoredFields &read
             double moment = 0;
             return datetext::tryParseDateTime(text, settings, datetext::thisYear(), moment) ? stamp::toDateTime(moment) : QDateTime();
         });
-    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this] {
-        guarded::run(window, [this] { launcher::open(QUrl::fromLocalFile(journal.awarenessListForEditing().toString())); });
+    connect(&dialog, &PropertiesDialog::editAwarenessListRequested, this, [this, &dialog] {
+        guarded::run(&dialog, [this, &dialog] { openAwarenessList(dialog); });
     });
 }
 
-bool RecordEditor::editProperties(int row)
+RecordEditor::Closing RecordEditor::editProperties(int row)
 {
     const QPersistentModelIndex shown(model->index(row, 0));
     const RecordFiles files = model->at(row).files;
@@ -141,13 +160,15 @@ bool RecordEditor::editProperties(int row)
     PropertiesEdit properties = PropertiesEdit::begin(files);
     if (storedfields::recordDeleted(files)) {
         dropDeleted(files, tr("Another program deleted the record."));
-        return false;
+        return Closing::RecordGone;
     }
     PropertiesDialog dialog(window);
     fillDialog(dialog, properties.fields());
     dialog.exec();
+    if (dialog.wasCancelled())
+        return Closing::Cancelled;
 
-    // Whatever way the dialog closed, what the user changed is stored.
+    // Whatever other way the dialog closed, what the user changed is stored.
     const PropertiesEdit::Answers answers{[this] {
         return askYesNo(tr("Another program changed this record's properties after the properties window opened. "
                            "Save over them?"),
@@ -156,7 +177,7 @@ bool RecordEditor::editProperties(int row)
     const PropertiesEdit::Outcome outcome = properties.save(changesIn(dialog, properties.fields()), answers);
     if (outcome == PropertiesEdit::Outcome::RecordDeleted) {
         dropDeleted(files, tr("Another program deleted the record. The properties were not saved."));
-        return false;
+        return Closing::RecordGone;
     }
     // Unwritten, the row catches up with another program's fields through
     // the watch, like any row.
@@ -166,7 +187,7 @@ bool RecordEditor::editProperties(int row)
     }
     // A changed row moves to its place in the order; it stays in sight.
     list->scrollTo(list->currentIndex());
-    return true;
+    return Closing::Stored;
 }
 
 void RecordEditor::dropDeleted(const RecordFiles &record, const QString &message)

@@ -40,9 +40,11 @@ public:
     // new.
     bool saveEdit(const QString &text, bool canAsk = true);
 
+    enum class Closing { Stored, Cancelled, RecordGone };
     // The properties dialog on the row and the write of what the user changed
-    // in it. False when the record is gone: its row is gone too.
-    bool editProperties(int row);
+    // in it, unless the dialog was cancelled. A record found gone has lost
+    // its row too.
+    Closing editProperties(int row);
 
 signals:
     // A row came or went: the window sorts the rows and shows their count.
@@ -51,6 +53,8 @@ signals:
 private:
     RecordFiles addInPlaceOf(const RecordFiles &deleted);
     void fillDialog(PropertiesDialog &dialog, const StoredFields &read);
+    // The awareness list in the system's editor, made first when missing.
+    void openAwarenessList(PropertiesDialog &dialog);
     bool askYesNo(const QString &question, bool yesFirst) const;
     // The row of a record another program deleted goes, with a word.
     void dropDeleted(const RecordFiles &record, const QString &message);

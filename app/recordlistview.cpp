@@ -4,6 +4,10 @@
 #include "recordmodel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(parent)
 {
@@ -26,9 +30,7 @@ RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
-    setColumnWidth(RecordModel::TitleColumn, 200);
-    setColumnWidth(RecordModel::AwarenessColumn, 180);
-    setColumnWidth(RecordModel::DateColumn, 120);
+    fitColumns(0);
     showOrder(journal::Order::ByDate);
 
     // The selection stays as visible when the list loses the focus.
@@ -36,6 +38,35 @@ RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
+}
+
+void RecordListView::fitColumns(int width)
+{
+    // Measured, not counted in pixels: a large font must not cut a date
+    // with its time, nor a header's caption with its sort arrow.
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics captions = header()->fontMetrics();
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + cells.averageCharWidth() * 2;
+    const auto captionWidth = [&](int column) {
+        return captions.horizontalAdvance(model()->headerData(column, Qt::Horizontal).toString())
+            + 2 * captions.height() + padding;
+    };
+    const int date = std::max(captionWidth(RecordModel::DateColumn),
+                              cells.horizontalAdvance(QStringLiteral("13.12.2026 12:00")) + padding);
+    int title = std::max(captionWidth(RecordModel::TitleColumn), cells.averageCharWidth() * 28 + padding);
+    int awareness = std::max(captionWidth(RecordModel::AwarenessColumn), cells.averageCharWidth() * 20 + padding);
+    // The date comes whole first; the title and the awareness share what is
+    // left, and cut their texts with a tooltip where it is not enough.
+    const int spare = width - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - date;
+    if (width > 0 && title + awareness > spare) {
+        const int both = std::max(spare, 2 * captionWidth(RecordModel::TitleColumn));
+        title = both * title / (title + awareness);
+        awareness = both - title;
+    }
+    setColumnWidth(RecordModel::TitleColumn, title);
+    setColumnWidth(RecordModel::AwarenessColumn, awareness);
+    setColumnWidth(RecordModel::DateColumn, date);
 }
 
 void RecordListView::showOrder(journal::Order order)

@@ -18,4 +18,7 @@ public:
     void showOrder(journal::Order order);
     // Makes the row current and its only selection.
     void focusRow(int row);
+    // The widths a first start gives the columns, from the list's font, for
+    // a list that many pixels wide (0: as wide as the columns want).
+    void fitColumns(int width);
 };

@@ -129,6 +129,11 @@ bool WindowDrafts::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool WindowDrafts::showsFailure() const
+{
+    return note->text() == notSavedText();
+}
+
 void WindowDrafts::showFailing(bool failing)
 {
     if (failing == (note->text() == notSavedText()))

@@ -33,6 +33,8 @@ public:
                  std::function<QString()> currentText);
 
     void begin(const RecordFiles &record);
+    // Whether the note panel tells of failing draft writes now.
+    bool showsFailure() const;
     // The edit goes on from a recovered draft, now the edit of record.
     void beginFromDraft(const RecordFiles &record, const journal::Draft &draft);
     // Runs the save of the edit's text: when it saves, the draft goes; when

@@ -50,7 +50,7 @@ std::vector<RecordModel::Row> rows()
             r.date = QStringLiteral("вчера");
         } else {
             const QDate day = first.addDays(qint64(rng() % (20 * 365)));
-            r.date = dateTimeText(stamp::fromDateAndTime(day, QTime(int(rng() % 24), int(rng() % 60))), settings);
+            r.date = datetext::dateTimeText(stamp::fromDateAndTime(day, QTime(int(rng() % 24), int(rng() % 60))), settings);
         }
     }
     return result;

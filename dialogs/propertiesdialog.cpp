@@ -65,8 +65,10 @@ constexpr int kRole = Qt::UserRole;
 
 } // namespace
 
-PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
+PropertiesDialog::PropertiesDialog(QWidget *parent) : QDialog(parent)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tr("Properties"));
 
     createWidgets();
@@ -76,10 +78,12 @@ PropertiesDialog::PropertiesDialog(QWidget *parent) : NoCancelDialog(parent)
     setTabOrder(titleEdit, awarenessList);
     setTabOrder(awarenessList, listFileLink);
     setTabOrder(listFileLink, okButton);
-    setTabOrder(okButton, dateEdit);
+    setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, dateEdit);
     titleEdit->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &PropertiesDialog::cancel);
     connect(dateEdit, &QLineEdit::textChanged, this, &PropertiesDialog::showDateHint);
 
     setAwarenessOptions({});
@@ -116,7 +120,7 @@ void PropertiesDialog::createWidgets()
     awarenessList->setSelectionMode(QAbstractItemView::SingleSelection);
     awarenessList->setUniformItemSizes(true);
     listFileLabel = new QLabel(tr("Change the list of options:"), this);
-    listFileLink = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { emit editAwarenessListRequested(); }, this);
+    listFileLink = new LinkLabel(QStringLiteral("Perception.txt"), [this] { emit editAwarenessListRequested(); }, this);
     listFileLink->setCursor(Qt::PointingHandCursor);
     // Reached with Tab, so that the keyboard can open the list too.
     listFileLink->setFocusPolicy(Qt::TabFocus);
@@ -127,6 +131,7 @@ void PropertiesDialog::createWidgets()
     listFileLink->setFont(underlined);
     okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
 }
 
 void PropertiesDialog::nameWidgets()
@@ -137,7 +142,8 @@ void PropertiesDialog::nameWidgets()
         {pictureLabel, "pictureLabel"},     {titleLabel, "titleLabel"},       {dateLabel, "dateLabel"},
         {awarenessLabel, "awarenessLabel"}, {listFileLabel, "listFileLabel"}, {listFileLink, "listFileLink"},
         {dateEdit, "dateEdit"},             {dateHint, "dateHint"},           {titleEdit, "titleEdit"},
-        {awarenessList, "awarenessList"},   {okButton, "okButton"},         {datePickerButton, "datePickerButton"},
+        {awarenessList, "awarenessList"},   {okButton, "okButton"},           {cancelButton, "cancelButton"},
+        {datePickerButton, "datePickerButton"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
@@ -197,7 +203,24 @@ void PropertiesDialog::layOut()
     bottomRow->addLayout(linkColumn);
     bottomRow->addStretch(1);
     bottomRow->addWidget(okButton, 0, Qt::AlignBottom);
+    bottomRow->addWidget(cancelButton, 0, Qt::AlignBottom);
     root->addLayout(bottomRow);
+}
+
+void PropertiesDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PropertiesDialog::cancel()
+{
+    cancelled = true;
+    reject();
 }
 
 void PropertiesDialog::setTitle(const QString &title)
@@ -229,7 +252,7 @@ void PropertiesDialog::setAwarenessOptions(const QStringList &options)
     // user what to do; they are no awareness.
     if (options.isEmpty()) {
         for (const QString &line : {tr("The list is missing or empty!"),
-                                    tr("Press the \"List\" button to create it.")}) {
+                                    tr("Click Perception.txt below to create it.")}) {
             auto *item = new QListWidgetItem(line, awarenessList);
             item->setData(kRole, int(Option::Fallback));
         }
@@ -316,7 +339,7 @@ bool PropertiesDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return NoCancelDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void PropertiesDialog::pickDate()

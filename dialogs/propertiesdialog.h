@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nocanceldialog.h"
+#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -16,8 +16,9 @@ class QDateTime;
 
 // The properties dialog: title, date text and awareness level of one record.
 // It only shows and collects values; whoever opens it reads the values back
-// and stores them, however the dialog closed.
-class PropertiesDialog : public NoCancelDialog
+// and stores them, however the dialog closed, unless it was cancelled
+// ("Отмена" or Esc). The close box does not cancel: it keeps what was typed.
+class PropertiesDialog : public QDialog
 {
     Q_OBJECT
 
@@ -55,6 +56,8 @@ public:
     // moment is put in the field as. Without them there is no button.
     void setDatePicker(std::function<QString(const QDateTime &)> write,
                        std::function<QDateTime(const QString &)> read);
+    // Closed with "Отмена" or Esc: nothing is to be stored.
+    bool wasCancelled() const { return cancelled; }
 
 signals:
     // The link to the awareness list file was clicked.
@@ -62,8 +65,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void cancel();
     void createWidgets();
     // Named as the members, and each box after its caption for screen readers.
     void nameWidgets();
@@ -89,4 +94,6 @@ private:
     QLabel *listFileLabel = nullptr;
     QLabel *listFileLink = nullptr;
     QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    bool cancelled = false;
 };

@@ -163,8 +163,8 @@ private slots:
     void textTooLargeToReadBackIsNotSaved();
     void closingDuringAnEdit_data();
     void closingDuringAnEdit();
-    void questionsTakeOnlyYesOrNo_data();
-    void questionsTakeOnlyYesOrNo();
+    void escapeOnTheQuestions_data();
+    void escapeOnTheQuestions();
     void copyTakesTheWholeText_data();
     void copyTakesTheWholeText();
 };
@@ -480,6 +480,8 @@ void EditCommandsTest::closingDuringAnEdit_data()
     QTest::newRow("close box, No") << true << false << QMessageBox::No << false << true << false;
     QTest::newRow("F10, No") << true << true << QMessageBox::No << false << true << false;
     QTest::newRow("Yes, but the save fails") << true << false << QMessageBox::Yes << true << false << false;
+    QTest::newRow("F10, Cancel") << true << true << QMessageBox::Cancel << false << false << false;
+    QTest::newRow("close box, Cancel") << true << false << QMessageBox::Cancel << false << false << false;
     QTest::newRow("view mode asks nothing") << false << true << QMessageBox::NoButton << false << true << false;
 }
 
@@ -528,8 +530,14 @@ void EditCommandsTest::closingDuringAnEdit()
         QCOMPARE(question.caption, QStringLiteral("Сохранение"));
         QCOMPARE(question.text, QStringLiteral("Сохранить перед выходом?"));
         QCOMPARE(question.icon, QMessageBox::Warning);
-        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    }
+    if (answer == QMessageBox::Cancel) {
+        // Back to the edit as it was left.
+        checkMode(*window, true);
+        QCOMPARE(window->editorText(), typed);
+        QCOMPARE(QApplication::focusWidget(), textPane(*window));
     }
     if (failingSave) {
         QCOMPARE(watcher->seen().size(), 2);
@@ -544,7 +552,7 @@ void EditCommandsTest::closingDuringAnEdit()
     QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(saved ? typed.toUtf8() : old));
 }
 
-void EditCommandsTest::questionsTakeOnlyYesOrNo_data()
+void EditCommandsTest::escapeOnTheQuestions_data()
 {
     QTest::addColumn<bool>("deleting"); // F8's question, or else the closing one
 
@@ -552,12 +560,15 @@ void EditCommandsTest::questionsTakeOnlyYesOrNo_data()
     QTest::newRow("delete the record") << true;
 }
 
-void EditCommandsTest::questionsTakeOnlyYesOrNo()
+// The question of a closing window takes Esc as its Cancel, back to the edit;
+// F8's question takes only Yes or No, and its default keeps the record.
+void EditCommandsTest::escapeOnTheQuestions()
 {
     QFETCH(bool, deleting);
 
     ProgramFolder folder;
     folder.writeRecord(kStamp, recordSettings(QStringLiteral("Сон"), QStringLiteral("2023-05-06")), QByteArray("old"));
+    const QStringList files = folder.dataFiles();
     const auto window = openWindow(folder);
     QVERIFY(window);
     if (!deleting) {
@@ -566,8 +577,10 @@ void EditCommandsTest::questionsTakeOnlyYesOrNo()
     }
 
     bool stayedOpen = false;
-    watcher->answer([&stayedOpen](QWidget *box) {
+    watcher->answer([&stayedOpen, deleting](QWidget *box) {
         pressKey(Qt::Key_Escape);
+        if (!deleting)
+            return;
         box->close(); // the close box
         QCoreApplication::processEvents();
         stayedOpen = box->isVisible() && QApplication::activeModalWidget() == box;
@@ -575,14 +588,17 @@ void EditCommandsTest::questionsTakeOnlyYesOrNo()
     });
     pressKey(deleting ? Qt::Key_F8 : Qt::Key_F10);
 
-    QVERIFY(stayedOpen);
+    QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
     QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(folder.dataFiles(), files);
+    QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(QByteArray("old")));
+    QVERIFY(window->isVisible());
     if (deleting) {
-        QCOMPARE(folder.dataFiles(), QStringList());
-        QCOMPARE(window->records()->rowCount(), 0);
+        QVERIFY(stayedOpen);
+        QCOMPARE(window->records()->rowCount(), 1);
     } else {
-        QVERIFY(!window->isVisible());
-        QCOMPARE(folder.readFile(QStringLiteral("Data/45000.5.txt")), std::optional(QByteArray("new")));
+        checkMode(*window, true);
+        QCOMPARE(window->editorText(), QStringLiteral("new"));
     }
 }
 

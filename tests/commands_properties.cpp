@@ -155,6 +155,7 @@ void PropertiesCommandsTest::propertiesAreStored()
         pressKey(Qt::Key_Down);
         pressKey(Qt::Key_Tab); // the link to the list file
         pressKey(Qt::Key_Tab); // OK
+        pressKey(Qt::Key_Tab); // Cancel
         pressKey(Qt::Key_Tab); // the date
         retype(newDate);
         close(modal, closing);
@@ -342,7 +343,7 @@ void PropertiesCommandsTest::keptAwarenessIsOfferedFirst_data()
                                                   QStringLiteral("5 - Полный контроль")};
     QTest::newRow("list missing") << false
                                   << QStringList{kept, QStringLiteral("Список не найден или пуст!"),
-                                                 QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.")};
+                                                 QStringLiteral("Щёлкните Perception.txt внизу, чтобы создать его.")};
 }
 
 void PropertiesCommandsTest::keptAwarenessIsOfferedFirst()

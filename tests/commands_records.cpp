@@ -413,10 +413,10 @@ void RecordCommandsTest::deleteAnsweredNo()
     QCOMPARE(watcher->seen().size(), 1);
     const ModalBox question = watcher->seen().constFirst();
     QCOMPARE(question.caption, QStringLiteral("Удаление записи"));
-    QCOMPARE(question.text, QStringLiteral("Действительно удалить запись?"));
+    QCOMPARE(question.text, QStringLiteral("Удалить запись «Second» от 2021-01-01?"));
     QCOMPARE(question.icon, QMessageBox::Warning);
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
     QCOMPARE(Screen::of(*mainWindow), before);
     QCOMPARE(before.current, QStringLiteral("Second"));
     QVERIFY(snapshot(programFolder) == files);

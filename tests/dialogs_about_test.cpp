@@ -43,7 +43,10 @@ private:
 void AboutDialogTest::initTestCase()
 {
     // Nothing is ever started for real.
-    launcher::setOpener([this](const QUrl &url) { opened.append(url); });
+    launcher::setOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
 }
 
 void AboutDialogTest::init()

@@ -23,7 +23,7 @@ struct Host
     {
         auto *layout = new QVBoxLayout(window);
         before = new QLineEdit(window);
-        link = new LinkLabel(QStringLiteral("Perceptions.txt"), [this] { ++opened; }, window);
+        link = new LinkLabel(QStringLiteral("Perception.txt"), [this] { ++opened; }, window);
         link->setFocusPolicy(Qt::TabFocus);
         after = new QPushButton(QStringLiteral("OK"), window);
         layout->addWidget(before);
@@ -205,7 +205,7 @@ void LinkLabelTest::screenReaderMeetsALink()
     QAccessibleInterface *link = QAccessible::queryAccessibleInterface(host.link);
     QVERIFY(link);
     QCOMPARE(link->role(), QAccessible::Link);
-    QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Perceptions.txt"));
+    QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Perception.txt"));
     QVERIFY(link->state().focusable);
     QVERIFY(link->actionInterface());
     QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 const QString kNotFound = QStringLiteral("Список не найден или пуст!");
-const QString kCreateHint = QStringLiteral("Нажмите кнопку \"Список\" чтобы создать его.");
+const QString kCreateHint = QStringLiteral("Щёлкните Perception.txt внизу, чтобы создать его.");
 
 const QString kHint = QStringLiteral("Дата не распознана. Ожидается: 13.12.2026 03:27:44");
 
@@ -82,8 +82,8 @@ private slots:
     void focusStartsInTitleAndTabsThroughFields();
     void enterAccepts_data();
     void enterAccepts();
-    void escapeKeepsDialogOpen_data();
-    void escapeKeepsDialogOpen();
+    void escapeCancels_data();
+    void escapeCancels();
     void closeBoxKeepsValues();
     void digitKeyPicksOption_data();
     void digitKeyPicksOption();
@@ -259,12 +259,13 @@ void PropertiesDialogTest::focusStartsInTitleAndTabsThroughFields()
     QCOMPARE(QApplication::focusWidget(), titleEdit(form));
 
     QLabel *link = labelNamed(form, "listFileLink");
-    const QList<QWidget *> forward = {awarenessList(form), link, okButton(form), dateEdit(form), titleEdit(form)};
+    QWidget *cancel = partNamed<QPushButton>(form, "cancelButton");
+    const QList<QWidget *> forward = {awarenessList(form), link, okButton(form), cancel, dateEdit(form), titleEdit(form)};
     for (QWidget *next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget *> backward = {dateEdit(form), okButton(form), link, awarenessList(form), titleEdit(form)};
+    const QList<QWidget *> backward = {dateEdit(form), cancel, okButton(form), link, awarenessList(form), titleEdit(form)};
     for (QWidget *previous : backward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
@@ -304,17 +305,21 @@ void PropertiesDialogTest::enterAccepts()
     QCOMPARE(form.awareness(), kFiveLines.at(3));
 }
 
-void PropertiesDialogTest::escapeKeepsDialogOpen_data()
+void PropertiesDialogTest::escapeCancels_data()
 {
     QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("key");
 
-    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const char *name : {"titleEdit", "dateEdit", "awarenessList", "okButton", "cancelButton"})
+        QTest::addRow("Esc in %s", name) << QString::fromLatin1(name) << int(Qt::Key_Escape);
+    QTest::newRow("Space on Cancel") << QStringLiteral("cancelButton") << int(Qt::Key_Space);
+    QTest::newRow("Return on Cancel") << QStringLiteral("cancelButton") << int(Qt::Key_Return);
 }
 
-void PropertiesDialogTest::escapeKeepsDialogOpen()
+void PropertiesDialogTest::escapeCancels()
 {
     QFETCH(QString, widget);
+    QFETCH(int, key);
 
     PropertiesDialog form;
     form.open();
@@ -323,9 +328,10 @@ void PropertiesDialogTest::escapeKeepsDialogOpen()
     QVERIFY(target);
     target->setFocus();
 
-    QTest::keyClick(target, Qt::Key_Escape);
-    QVERIFY(form.isVisible());
-    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(form.wasCancelled());
 }
 
 void PropertiesDialogTest::closeBoxKeepsValues()
@@ -340,6 +346,7 @@ void PropertiesDialogTest::closeBoxKeepsValues()
 
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
+    QVERIFY(!form.wasCancelled());
     QCOMPARE(titleEdit(form)->text(), QStringLiteral("Forest"));
     QCOMPARE(form.awareness(), kFiveLines.at(1));
 }
@@ -475,7 +482,7 @@ void PropertiesDialogTest::screenReadersNameEachControl()
     QCOMPARE(named(titleEdit(form)), std::pair(QAccessible::EditableText, QStringLiteral("Название:")));
     QCOMPARE(named(awarenessList(form)),
              std::pair(QAccessible::List, QStringLiteral("Осознание (клавиши 1,2,3,...):")));
-    QCOMPARE(named(labelNamed(form, "listFileLink")), std::pair(QAccessible::Link, QStringLiteral("Perceptions.txt")));
+    QCOMPARE(named(labelNamed(form, "listFileLink")), std::pair(QAccessible::Link, QStringLiteral("Perception.txt")));
     QCOMPARE(named(okButton(form)), std::pair(QAccessible::Button, QStringLiteral("OK")));
 }
 
@@ -591,8 +598,11 @@ void PropertiesDialogTest::layoutFitsFont()
     QVERIFY(g(awarenessList(form)).bottom() < g(labelNamed(form, "listFileLabel")).top());
     QVERIFY(g(labelNamed(form, "listFileLabel")).bottom() < g(labelNamed(form, "listFileLink")).top());
     QCOMPARE(g(labelNamed(form, "listFileLink")).left(), g(titleEdit(form)).left());
-    QCOMPARE(g(okButton(form)).right(), g(awarenessList(form)).right());
+    const QPushButton *cancel = partNamed<QPushButton>(form, "cancelButton");
+    QVERIFY(g(okButton(form)).right() < g(cancel).left());
+    QCOMPARE(g(cancel).right(), g(awarenessList(form)).right());
     QVERIFY(g(awarenessList(form)).bottom() < g(okButton(form)).top());
+    QCOMPARE(g(cancel).top(), g(okButton(form)).top());
 
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));

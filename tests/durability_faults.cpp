@@ -555,7 +555,14 @@ void WriteFaults::deleteRecord()
     const durability::Snapshot after = stored();
     liftFault();
 
-    const QString question = box(inLanguage("Действительно удалить запись?", "Really delete the record?"));
+    // The tmpfs's own trash takes the files; a read-only one has none.
+    const QString named = inLanguage("Удалить запись «%1» от %2", "Delete the record “%1” of %2")
+                              .arg(records[2].title, records[2].date);
+    const QString question = box(
+        fails ? named
+                + inLanguage(" навсегда? В папке этого журнала нет корзины: запись нельзя будет вернуть.",
+                             " for good? This journal's folder has no trash: the record cannot be brought back.")
+              : named + u'?');
     if (!fails) {
         // Removing a file needs no room: a full disk is exactly when the user
         // deletes, and that must work.
@@ -567,7 +574,22 @@ void WriteFaults::deleteRecord()
         durability::Snapshot kept = before;
         kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".ini")));
         kept.erase(QFile::encodeName(QStringLiteral("Data/") + records[2].stamp + QStringLiteral(".txt")));
-        const QStringList changed = durability::differences(kept, after);
+        // The record's files went to the file system's own trash, and
+        // nothing else changed.
+        durability::Snapshot outside = after;
+        QStringList inTrash;
+        for (auto it = outside.begin(); it != outside.end();) {
+            if (it->first.startsWith(".Trash-")) {
+                inTrash << QFile::decodeName(it->first);
+                it = outside.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const QString trashed = QStringLiteral("/files/") + records[2].stamp;
+        QVERIFY2(inTrash.filter(trashed + QStringLiteral(".ini")).size() == 1, qPrintable(inTrash.join(u' ')));
+        QVERIFY2(inTrash.filter(trashed + QStringLiteral(".txt")).size() == 1, qPrintable(inTrash.join(u' ')));
+        const QStringList changed = durability::differences(kept, outside);
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
         QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems()));
         std::printf("fault injected: delete (F8) under %s; deleting needs no room and succeeded\n",

@@ -28,6 +28,8 @@ add_executable(unit_journal
 )
 target_link_libraries(unit_journal PRIVATE unit_support morvanta_journal morvanta_language GTest::gtest_main
     morvanta_build_options)
+# The sample awareness list the program installs, which a new list copies.
+target_compile_definitions(unit_journal PRIVATE MORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(unit_journal TEST_PREFIX "unit." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
     PROPERTIES LABELS journal)
 add_dependencies(store_and_journal_tests unit_store unit_journal)

@@ -342,10 +342,14 @@ TEST_F(JournalTest, AwarenessListForEditingIsMadeOnlyWhenMissing)
     const QString path = base() + "Perception.txt";
     EXPECT_TRUE(journal.awarenessOptions().isEmpty());
     EXPECT_EQ(journal.awarenessListForEditing().toString(), path);
-    EXPECT_EQ(unit::readBytes(path), QByteArray());
+    // Made with the levels of the sample list the program installs.
+    EXPECT_EQ(unit::readBytes(path), unit::readBytes(MORVANTA_SOURCE_DIR "/resources/Perception.txt"));
+    EXPECT_EQ(journal.awarenessOptions(), (QStringList{"1 - Обычный сон", "2 - Яркий сон", "3 - Смутное осознание",
+                                                       "4 - Осознанный сон", "5 - Полный контроль"}));
     // The list is the user's own, as private as the journal when made here.
     EXPECT_EQ(QFile(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
+    QFile::remove(path);
     unit::writeBytes(path, "1 a\r\n2 b");
     EXPECT_EQ(journal.awarenessListForEditing().toString(), path);
     EXPECT_EQ(unit::readBytes(path), QByteArray("1 a\r\n2 b"));

@@ -6,11 +6,11 @@ add_library(window_support STATIC window_support.h window_support.cpp windowtest
 target_include_directories(window_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(window_support PUBLIC modal_watcher morvanta_app Qt6::Test PRIVATE morvanta_build_options)
 
-foreach(area startup orders text locale access drafts lookback search sharing conflicts calendar)
+foreach(area startup orders text locale access drafts lookback search sharing conflicts calendar layout forgiving discover)
     qt_add_executable(window_${area}_test window_${area}.cpp)
     target_link_libraries(window_${area}_test PRIVATE window_support morvanta_app Qt6::Test morvanta_build_options)
 endforeach()
-foreach(area startup orders text access drafts lookback search sharing conflicts calendar)
+foreach(area startup orders text access drafts lookback search sharing conflicts calendar layout forgiving discover)
     add_test(NAME window_${area} COMMAND window_${area}_test)
     set_tests_properties(window_${area} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C;LC_ALL=C"
@@ -39,6 +39,8 @@ add_locale_run(sharing ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(conflicts ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(calendar ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(calendar en_US LC_ALL=en_US.UTF-8)
+add_locale_run(forgiving ru_RU LC_ALL=ru_RU.UTF-8)
+add_locale_run(layout ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale ru_RU LC_ALL=ru_RU.UTF-8)
 add_locale_run(locale de_DE LC_ALL=de_DE.UTF-8)
 add_locale_run(locale fr_FR LC_ALL=fr_FR.UTF-8)
@@ -85,6 +87,6 @@ endif()
 if(UNIX AND NOT MORVANTA_SANITIZE)
     add_test(NAME window_atspi_tree
         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/atspi_tree.py --records 30 --keys F4
-            --before Записи "Текст записи" --focusable Perceptions.txt $<TARGET_FILE:morvanta>)
+            --before Записи "Текст записи" --focusable Perception.txt $<TARGET_FILE:morvanta>)
     set_tests_properties(window_atspi_tree PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 180)
 endif()

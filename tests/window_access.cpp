@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QSplitter>
@@ -136,7 +137,10 @@ private:
 void AccessTest::initTestCase()
 {
     // Nothing is ever started for real.
-    launcher::setOpener([this](const QUrl &url) { opened.append(url); });
+    launcher::setOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
     // A caret that does not blink is on whenever a picture is taken.
     QApplication::setCursorFlashTime(0);
 }
@@ -189,11 +193,12 @@ void AccessTest::cutCellsTellTheirText()
     const auto window = openWindow(journals.withRecords(5));
     QVERIFY(window);
     QHeaderView *header = recordList(*window)->header();
-    // The columns start as wide as they always did; the last one takes what
-    // the window has to spare.
-    QCOMPARE(header->sectionSize(0), 200);
-    QCOMPARE(header->sectionSize(1), 180);
-    QVERIFY(header->sectionSize(2) >= 120);
+    // The columns start as wide as the font asks, the dates whole; the last
+    // one takes what the window has to spare.
+    const QFontMetrics metrics = recordList(*window)->fontMetrics();
+    QVERIFY(header->sectionSize(0) >= metrics.averageCharWidth() * 20);
+    QVERIFY(header->sectionSize(1) >= metrics.averageCharWidth() * 14);
+    QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance(QStringLiteral("13.12.2026 12:00")));
 
     const int longRow = columnTexts(*window, 0).indexOf(kLongTitle);
     QVERIFY(longRow >= 0);

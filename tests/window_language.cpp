@@ -219,7 +219,7 @@ void TestWindowLanguage::everyTextInTheUsersLanguage()
         {QStringLiteral("characters"), QStringLiteral(" Символов в тексте: N")},
         {QStringLiteral("properties"), QStringLiteral("Свойства")},
         {QStringLiteral("delete"), QStringLiteral("Удаление записи")},
-        {QStringLiteral("delete text"), QStringLiteral("Действительно удалить запись?")},
+        {QStringLiteral("delete text"), QStringLiteral("Удалить запись «Sea» от 2023-05-07?")},
         {QStringLiteral("delete yes"), QStringLiteral("&Да")},
         {QStringLiteral("statistics"), QStringLiteral("Статистика")},
         {QStringLiteral("about"), QStringLiteral("О программе")},
@@ -229,7 +229,7 @@ void TestWindowLanguage::everyTextInTheUsersLanguage()
         {QStringLiteral("editAction tip"), QStringLiteral("Switch between viewing and editing")},
         {QStringLiteral("count"), QStringLiteral("Records: 2")},
         {QStringLiteral("characters"), QStringLiteral(" Characters in the text: N")},
-        {QStringLiteral("delete text"), QStringLiteral("Really delete the record?")},
+        {QStringLiteral("delete text"), QStringLiteral("Delete the record “Sea” of 2023-05-07?")},
         {QStringLiteral("delete yes"), QStringLiteral("&Yes")},
     };
     for (const auto &[key, expected] : expectRussian() ? russian : english) {

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QWindow>
 #include <QTreeView>
 
 #include <map>
@@ -155,7 +156,7 @@ void TestWindowStartup::journalWithRecords()
     auto w = openWindow(folder);
     QVERIFY(w);
 
-    QCOMPARE(w->windowTitle(), QStringLiteral("Morvanta"));
+    QCOMPARE(w->windowHandle()->title(), QStringLiteral("Morvanta"));
     QCOMPARE(recordList(*w)->model()->rowCount(), 2);
     // Newest first, the first row focused, selected and shown.
     QCOMPARE(currentTitle(*w), QStringLiteral("Река"));
@@ -300,15 +301,17 @@ void TestWindowStartup::menuItems_data()
         QStringLiteral("Скопировать текст записи в буфер обмена"));
     row("delete", "deleteAction", "recordMenu", 4, QStringLiteral("Удалить"), Qt::Key_F8,
         QStringLiteral("Удалить активную запись"));
-    row("first separator", "", "recordMenu", 5, QStringLiteral("-"), none, QString());
-    row("hide", "hideAction", "recordMenu", 6, QStringLiteral("Шухер!"), Qt::Key_Escape,
+    row("undo delete", "undoDeleteAction", "recordMenu", 5, QStringLiteral("Отменить удаление"),
+        QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Вернуть последнюю удалённую запись"));
+    row("first separator", "", "recordMenu", 6, QStringLiteral("-"), none, QString());
+    row("hide", "hideAction", "recordMenu", 7, QStringLiteral("Шухер!"), Qt::Key_Escape,
         QStringLiteral("Свернуться от посторонних глаз"));
-    row("second separator", "", "recordMenu", 7, QStringLiteral("-"), none, QString());
-    row("exit", "exitAction", "recordMenu", 8, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
-    row("third separator", "", "recordMenu", 9, QStringLiteral("-"), none, QString());
-    row("spelling", "spellingAction", "recordMenu", 10, QStringLiteral("Проверять орфографию"), none,
+    row("second separator", "", "recordMenu", 8, QStringLiteral("-"), none, QString());
+    row("exit", "exitAction", "recordMenu", 9, QStringLiteral("Выйти"), Qt::Key_F10, QStringLiteral("Выйти из программы"));
+    row("third separator", "", "recordMenu", 10, QStringLiteral("-"), none, QString());
+    row("spelling", "spellingAction", "recordMenu", 11, QStringLiteral("Проверять орфографию"), none,
         QStringLiteral("Подчёркивать слова с ошибками при правке текста"));
-    row("resolve conflict", "resolveConflictAction", "recordMenu", 11, QStringLiteral("Разрешить конфликт…"), none,
+    row("resolve conflict", "resolveConflictAction", "recordMenu", 12, QStringLiteral("Разрешить конфликт…"), none,
         QStringLiteral("Сравнить две версии записи после конфликта синхронизации"));
     row("order menu", "orderMenu", "", 1, QStringLiteral("Упорядочить"), none, QString());
     row("by title", "byTitleAction", "orderMenu", 0, QStringLiteral("По названию"), QKeySequence(Qt::CTRL | Qt::Key_F1),
@@ -373,7 +376,7 @@ void TestWindowStartup::menusHoldNothingElse()
     auto w = openWindow(folder);
     QVERIFY(w);
     QCOMPARE(itemsOf(*w, QString()).size(), 4);
-    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 12);
+    QCOMPARE(itemsOf(*w, QStringLiteral("recordMenu")).size(), 13);
     QCOMPARE(itemsOf(*w, QStringLiteral("orderMenu")).size(), 3);
     QCOMPARE(itemsOf(*w, QStringLiteral("journalMenu")).size(), 7);
     QCOMPARE(itemsOf(*w, QStringLiteral("helpMenu")).size(), 1);

@@ -2,6 +2,7 @@
 
 #include "draftowner.h"
 #include "mainwindow.h"
+#include "windowmemory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,6 +120,13 @@ std::unique_ptr<MainWindow> openWindow(const ProgramFolder &folder)
 }
 
 std::unique_ptr<MainWindow> openWindow(const QString &basePath)
+{
+    // Each test starts as a first start does, whatever an earlier one left.
+    windowmemory::forget();
+    return reopenWindow(basePath);
+}
+
+std::unique_ptr<MainWindow> reopenWindow(const QString &basePath)
 {
     auto window = std::make_unique<MainWindow>(basePath);
     window->show();

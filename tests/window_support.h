@@ -71,7 +71,11 @@ QByteArray settingsFile(const QString &title, const QString &awareness, const QS
 // waits until it is the active window; nullptr when it never becomes active.
 std::unique_ptr<MainWindow> openWindow(const ProgramFolder &folder);
 // The same on a journal folder given by its path, ending with '/'.
+// Both start as a first start does: what earlier windows left is forgotten.
 std::unique_ptr<MainWindow> openWindow(const QString &basePath);
+// The same, with the layout, order and focus the last closed window left,
+// as a restart of the program finds them.
+std::unique_ptr<MainWindow> reopenWindow(const QString &basePath);
 
 // A key pressed and released as the keyboard does it: to the focused widget.
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -175,10 +175,6 @@
 <context>
     <name>ConflictResolution</name>
     <message>
-        <source>Could not move the file %1 to the trash: %2</source>
-        <translation>Не удалось переместить в корзину файл %1: %2</translation>
-    </message>
-    <message>
         <source>Could not rename the file %1: %2</source>
         <translation>Не удалось переименовать файл %1: %2</translation>
     </message>
@@ -524,16 +520,40 @@
         <translation>Удаление записи</translation>
     </message>
     <message>
-        <source>Really delete the record?</source>
-        <translation>Действительно удалить запись?</translation>
-    </message>
-    <message>
         <source>Resolve conflict…</source>
         <translation>Разрешить конфликт…</translation>
     </message>
     <message>
         <source>Compare the two versions of a record after a sync conflict</source>
         <translation>Сравнить две версии записи после конфликта синхронизации</translation>
+    </message>
+    <message>
+        <source>Undo deletion</source>
+        <translation>Отменить удаление</translation>
+    </message>
+    <message>
+        <source>Bring back the last record deleted</source>
+        <translation>Вернуть последнюю удалённую запись</translation>
+    </message>
+    <message>
+        <source>To edit the text, press F2</source>
+        <translation>Чтобы править текст, нажмите F2</translation>
+    </message>
+    <message>
+        <source>Press F1 to write down your first dream</source>
+        <translation>Нажмите F1, чтобы записать первый сон</translation>
+    </message>
+    <message>
+        <source>Delete the record “%1” of %2?</source>
+        <translation>Удалить запись «%1» от %2?</translation>
+    </message>
+    <message>
+        <source>Delete the record “%1” of %2 for good? This journal&apos;s folder has no trash: the record cannot be brought back.</source>
+        <translation>Удалить запись «%1» от %2 навсегда? В папке этого журнала нет корзины: запись нельзя будет вернуть.</translation>
+    </message>
+    <message>
+        <source>%1. Delete the record “%2” for good?</source>
+        <translation>%1. Удалить запись «%2» навсегда?</translation>
     </message>
 </context>
 <context>
@@ -620,10 +640,6 @@
         <translation>Список не найден или пуст!</translation>
     </message>
     <message>
-        <source>Press the &quot;List&quot; button to create it.</source>
-        <translation>Нажмите кнопку &quot;Список&quot; чтобы создать его.</translation>
-    </message>
-    <message>
         <source>Choose the date from a calendar (Alt+Down)</source>
         <translation>Выбрать дату в календаре (Alt+Вниз)</translation>
     </message>
@@ -638,6 +654,14 @@
     <message>
         <source>Time:</source>
         <translation>Время:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Click Perception.txt below to create it.</source>
+        <translation>Щёлкните Perception.txt внизу, чтобы создать его.</translation>
     </message>
 </context>
 <context>
@@ -676,6 +700,10 @@
     <message>
         <source>Another program deleted the record. The properties were not saved.</source>
         <translation>Запись удалена другой программой. Свойства не сохранены.</translation>
+    </message>
+    <message>
+        <source>No program could open the list of options. It is the file %1</source>
+        <translation>Не нашлось программы, чтобы открыть список вариантов. Это файл %1</translation>
     </message>
 </context>
 <context>
@@ -918,6 +946,17 @@
     <message>
         <source>This text cannot be edited: it holds both NUL bytes and the sign ␀ that shows them, and a save could not tell them apart</source>
         <translation>Этот текст нельзя править: в нём есть и нулевые байты, и знак ␀, которым они показаны, и при сохранении их было бы не различить</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>Could not move the file %1 to the trash: %2</source>
+        <translation>Не удалось переместить в корзину файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not bring the file %1 back from the trash: %2</source>
+        <translation>Не удалось вернуть из корзины файл %1: %2</translation>
     </message>
 </context>
 <context>

@@ -12,12 +12,11 @@ Opener &current()
 }
 } // namespace
 
-void open(const QUrl &url)
+bool open(const QUrl &url)
 {
     if (current())
-        current()(url);
-    else
-        QDesktopServices::openUrl(url);
+        return current()(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void setOpener(Opener opener)

@@ -8,10 +8,11 @@
 // without a shell: the address is one argument, never a command line.
 namespace launcher {
 
-void open(const QUrl &url);
+// False when no program could take the address.
+bool open(const QUrl &url);
 
 // Tests replace the opener so that nothing is started for real.
-using Opener = std::function<void(const QUrl &)>;
+using Opener = std::function<bool(const QUrl &)>;
 void setOpener(Opener opener);
 
 } // namespace launcher

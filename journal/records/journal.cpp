@@ -135,7 +135,8 @@ fs::FilePath Journal::awarenessListForEditing() const
 {
     const fs::FilePath path(base + awareness::kFileName);
     // An existing file, or anything else of that name, is left as it is.
-    (void)fs::createFileExclusively(path, {});
+    if (fs::createFileExclusively(path, awareness::kDefaultList) == fs::CreateResult::Failed)
+        throw fileerror::fileNotSaved(errno, path.toString());
     return path;
 }
 

@@ -93,8 +93,9 @@ public:
     // The options of the awareness list; empty when there is no list or it
     // cannot be read.
     QStringList awarenessOptions() const;
-    // The awareness list file, made empty first when missing, so that an
-    // editor asked to open it has a file to open.
+    // The awareness list file, made first when missing, with the default
+    // levels, so that an editor asked to open it has a list to change.
+    // Throws AppError saying why when it cannot be made.
     fs::FilePath awarenessListForEditing() const;
 
     // The files of the record named by stamp.

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "recordtext.h"
 #include "storedfields.h"
+#include "trash.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,12 +22,7 @@ Version read(const fs::FilePath &settings, const fs::FilePath &text)
 // Moves the file to the trash; a file that is not there is no failure.
 void toTrash(const fs::FilePath &path)
 {
-    const QString name = path.toString();
-    if (!QFile::exists(name))
-        return;
-    QFile file(name);
-    if (!file.moveToTrash())
-        throw AppError(QCoreApplication::translate("ConflictResolution", "Could not move the file %1 to the trash: %2").arg(name, file.errorString()));
+    (void)trash::moveToTrash(path);
 }
 
 void rename(const fs::FilePath &from, const fs::FilePath &to)
