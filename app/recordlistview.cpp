@@ -63,6 +63,12 @@ void RecordListView::fitColumns(int width)
         const int both = std::max(spare, 2 * captionWidth(RecordModel::TitleColumn));
         title = both * title / (title + awareness);
         awareness = both - title;
+    } else if (width > 0) {
+        // Room to spare goes to the texts that are cut, not to the date:
+        // two parts to the title, one to the awareness.
+        const int extra = spare - title - awareness;
+        title += extra * 2 / 3;
+        awareness += extra - extra * 2 / 3;
     }
     setColumnWidth(RecordModel::TitleColumn, title);
     setColumnWidth(RecordModel::AwarenessColumn, awareness);

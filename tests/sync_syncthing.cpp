@@ -31,7 +31,7 @@ const QString kSaveAsNew =
     QStringLiteral("QMessageBox: Запись удалена другой программой. Сохранить текст как новую запись?");
 const QString kOnDeleted =
     QStringLiteral("QMessageBox: Найден несохранённый текст удалённой записи. Восстановить как новую запись?");
-const QString kDeleteAsked = QStringLiteral("QMessageBox: Действительно удалить запись?");
+const QString kDeleteAsked = QStringLiteral("QMessageBox: Удалить запись «Полёт» от 2026-12-01 08:00:00?");
 
 QByteArray flight()
 {

@@ -457,6 +457,7 @@ void TestWindowCalendar::datePickerWritesTheShortForm()
         pressKey(Qt::Key_Tab); // the awareness list
         pressKey(Qt::Key_Tab); // the link to the list file
         pressKey(Qt::Key_Tab); // OK
+        pressKey(Qt::Key_Tab); // Cancel
         pressKey(Qt::Key_Tab); // the date
     };
     QString picked;

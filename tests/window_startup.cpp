@@ -397,7 +397,7 @@ void TestWindowStartup::keysAreDistinct()
             QVERIFY2(added, qPrintable(QStringLiteral("%1 is taken by %2 and %3").arg(text, at->second, a->text())));
         }
     }
-    QCOMPARE(owner.size(), size_t(15));
+    QCOMPARE(owner.size(), size_t(16));
 }
 
 void TestWindowStartup::hintCoversPanels_data()
