@@ -42,6 +42,28 @@ RecordListView::RecordListView(RecordModel *model, QWidget *parent) : QTreeView(
 
 void RecordListView::fitColumns(int width)
 {
+    if (width <= 0) {
+        fitInto(0);
+        return;
+    }
+    fitInto(width - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
+    // The window's width is a guess at the list's until the layout has
+    // placed it: the shown list measures its own.
+    fitWhenShown = !isVisible();
+}
+
+void RecordListView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    if (fitWhenShown) {
+        fitWhenShown = false;
+        // Room for the scroll bar that the rows, read later, may bring.
+        fitInto(width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
+    }
+}
+
+void RecordListView::fitInto(int room)
+{
     // Measured, not counted in pixels: a large font must not cut a date
     // with its time, nor a header's caption with its sort arrow.
     const QFontMetrics cells = fontMetrics();
@@ -52,18 +74,20 @@ void RecordListView::fitColumns(int width)
         return captions.horizontalAdvance(model()->headerData(column, Qt::Horizontal).toString())
             + 2 * captions.height() + padding;
     };
+    // A new record's date has its seconds.
     const int date = std::max(captionWidth(RecordModel::DateColumn),
-                              cells.horizontalAdvance(QStringLiteral("13.12.2026 12:00")) + padding);
+                              cells.horizontalAdvance(QStringLiteral("13.12.2026 12:00:00")) + padding);
     int title = std::max(captionWidth(RecordModel::TitleColumn), cells.averageCharWidth() * 28 + padding);
     int awareness = std::max(captionWidth(RecordModel::AwarenessColumn), cells.averageCharWidth() * 20 + padding);
     // The date comes whole first; the title and the awareness share what is
     // left, and cut their texts with a tooltip where it is not enough.
-    const int spare = width - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - date;
-    if (width > 0 && title + awareness > spare) {
-        const int both = std::max(spare, 2 * captionWidth(RecordModel::TitleColumn));
+    const int spare = room - date;
+    if (room > 0 && title + awareness > spare) {
+        // However narrow, each keeps room for a few letters.
+        const int both = std::max(spare, 2 * (cells.averageCharWidth() * 4 + padding));
         title = both * title / (title + awareness);
         awareness = both - title;
-    } else if (width > 0) {
+    } else if (room > 0) {
         // Room to spare goes to the texts that are cut, not to the date:
         // two parts to the title, one to the awareness.
         const int extra = spare - title - awareness;

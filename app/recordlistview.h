@@ -21,4 +21,13 @@ public:
     // The widths a first start gives the columns, from the list's font, for
     // a list that many pixels wide (0: as wide as the columns want).
     void fitColumns(int width);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Fits the columns into a viewport that many pixels wide (0: as wide as
+    // the columns want).
+    void fitInto(int room);
+    bool fitWhenShown = false;
 };

@@ -201,16 +201,17 @@ void TestWindowLayout::largeFontKeepsDatesWhole()
     ProgramFolder folder;
     folder.writeRecord(QStringLiteral("45000.1"),
                        settingsFile(QStringLiteral("Полёт"), QStringLiteral("1 - Обычный сон"),
-                                    QStringLiteral("13.12.2026 12:00")));
+                                    QStringLiteral("13.12.2026 12:00:00")));
     auto w = openWindow(folder);
     QApplication::setFont(before);
     QVERIFY(w);
     QTreeView *list = recordList(*w);
     const QRect cell = list->visualRect(list->model()->index(0, 2));
-    const int text = QFontMetrics(large).horizontalAdvance(QStringLiteral("13.12.2026 12:00"));
+    const int text = QFontMetrics(large).horizontalAdvance(QStringLiteral("13.12.2026 12:00:00"));
     QVERIFY2(cell.width() > text + 6, qPrintable(QStringLiteral("%1 for %2").arg(cell.width()).arg(text)));
     QVERIFY(list->columnWidth(2) > text + 6);
-    QVERIFY(list->header()->sectionViewportPosition(2) + list->columnWidth(2) <= list->viewport()->width());
+    QVERIFY2(list->header()->sectionViewportPosition(2) + list->columnWidth(2) <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1+%2 in %3, window %4").arg(list->header()->sectionViewportPosition(2)).arg(list->columnWidth(2)).arg(list->viewport()->width()).arg(w->width())));
 }
 
 QTEST_MAIN(TestWindowLayout)
