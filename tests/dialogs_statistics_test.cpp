@@ -178,8 +178,10 @@ void StatisticsDialogTest::tenValuesReadWhole()
     dialog.setStatistics(journalstatistics::computeStatistics(entries, QDate(2026, 1, 11)));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.resize(dialog.minimumSizeHint());
-    QTest::qWait(0);
+    const QSize smallest = dialog.minimumSizeHint();
+    dialog.resize(smallest);
+    QTRY_COMPARE(dialog.size(), smallest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     QStringList legend;
     for (const QLabel *entry : dialog.findChildren<QLabel *>(QStringLiteral("legendEntry"))) {
@@ -324,8 +326,10 @@ void StatisticsDialogTest::layoutFitsFont()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // At its smallest, which is where something would be cut.
-    dialog.resize(dialog.minimumSizeHint());
-    QTest::qWait(0);
+    const QSize smallest = dialog.minimumSizeHint();
+    dialog.resize(smallest);
+    QTRY_COMPARE(dialog.size(), smallest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     // In the dialog, in the panel of the chart and in its legend: every
     // widget inside its parent, none on another, no text cut short.
