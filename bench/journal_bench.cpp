@@ -30,6 +30,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -441,7 +443,10 @@ void BM_OutsideChange(benchmark::State &state)
 }
 
 // A sync tool brings 1,000 records at once into the shown journal of
-// 100,000: from the last file written until every one is in the list.
+// 100,000: from the last file written until every one is in the list. The
+// files are written by a thread of their own, as the sync tool is another
+// program: the window's thread only turns its event loop meanwhile, so that
+// its stalls are the program's, not the writing's.
 void BM_OutsideBurst(benchmark::State &state)
 {
     MainWindow &form = largeForm();
@@ -449,24 +454,30 @@ void BM_OutsideBurst(benchmark::State &state)
     const QByteArray folder = journal::Journal(journals.base(kLarge)).dataFolder().native();
     constexpr int kBurst = 1000;
     const int before = model->rowCount();
+    const auto stampOf = [&](int i) { return folder + "9" + QByteArray::number(100000 + i) + ".25"; };
     for (auto _ : state) {
         StallMeter stalls;
-        for (int i = 0; i < kBurst; ++i) {
-            const QByteArray stamp = "9" + QByteArray::number(100000 + i) + ".25";
-            writeBytes(folder + stamp + ".ini", "[Dream]\r\nTitle=Пришёл " + QByteArray::number(i)
-                                                    + "\r\nDate=2030-01-01 07:30\r\nPerception=1\r\n");
-            writeBytes(folder + stamp + ".txt", "Текст");
-        }
         QElapsedTimer clock;
         clock.start();
+        std::atomic<qint64> lastWritten{-1};
+        std::thread writer([&] {
+            for (int i = 0; i < kBurst; ++i) {
+                writeBytes(stampOf(i) + ".ini", "[Dream]\r\nTitle=Пришёл " + QByteArray::number(i)
+                                                    + "\r\nDate=2030-01-01 07:30\r\nPerception=1\r\n");
+                writeBytes(stampOf(i) + ".txt", "Текст");
+            }
+            lastWritten = clock.nsecsElapsed();
+        });
         const bool shown = waitForModel(model, [&] { return model->rowCount() == before + kBurst; });
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const qint64 onScreen = clock.nsecsElapsed();
+        writer.join();
+        // The last text may land after the last row is shown.
+        state.SetIterationTime(double(std::max<qint64>(onScreen - lastWritten, 0)) / 1e9);
         worstStallBurstMs = std::max(worstStallBurstMs, stalls.worstMs());
         state.PauseTiming();
         for (int i = 0; i < kBurst; ++i) {
-            const QByteArray stamp = "9" + QByteArray::number(100000 + i) + ".25";
-            ::unlink((folder + stamp + ".ini").constData());
-            ::unlink((folder + stamp + ".txt").constData());
+            ::unlink((stampOf(i) + ".ini").constData());
+            ::unlink((stampOf(i) + ".txt").constData());
         }
         const bool gone = waitForModel(model, [&] { return model->rowCount() == before; });
         state.ResumeTiming();
