@@ -62,6 +62,8 @@ RecordFilters::RecordFilters(QMainWindow *window, RecordModel *model, RecordList
         // Hidden with the window as it closes is not hidden by the user.
         if (this->window->isVisible())
             userSettings().setValue(kCalendarKey, on);
+        if (!on)
+            tally.forget();
         if (on) {
             refreshCalendar();
             // The calendar opens at the focused record's day.
@@ -115,20 +117,34 @@ RecordFilters::RecordFilters(QMainWindow *window, RecordModel *model, RecordList
         apply();
     });
 
-    // A list read anew holds no verdicts; one that changed has other days.
+    // A list read anew holds no verdicts. While the calendar is seen, its
+    // numbers follow the list record by record: a record is taken out of
+    // them before it changes or goes, and counted once it has changed or
+    // come.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (current.isActive())
             apply();
-        listChanged();
+        calendarDue(true);
     });
-    connect(model, &QAbstractItemModel::rowsInserted, this, &RecordFilters::listChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordFilters::listChanged);
-    connect(model, &QAbstractItemModel::dataChanged, this, &RecordFilters::listChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { tallyRows(first, last, &journal::CalendarTally::add); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+        tallyRows(first, last, &journal::CalendarTally::take);
+    });
+    connect(model, &RecordModel::rowAboutToChange, this,
+            [this](int row) { tallyRows(row, row, &journal::CalendarTally::take); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (roles.contains(Qt::DisplayRole))
+                    tallyRows(topLeft.row(), bottomRight.row(), &journal::CalendarTally::add);
+                else if (topLeft.column() <= RecordModel::DateColumn && bottomRight.column() >= RecordModel::DateColumn)
+                    calendarDue(true); // the dates read under other settings
+            });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this](const QList<QPersistentModelIndex> &,
                                                                  QAbstractItemModel::LayoutChangeHint hint) {
         // A sort may read the dates under other settings.
-        if (hint == QAbstractItemModel::VerticalSortHint)
-            listChanged();
+        if (hint == QAbstractItemModel::VerticalSortHint && tally.isStale(this->model->recordList()))
+            calendarDue(true);
     });
 }
 
@@ -257,24 +273,52 @@ void RecordFilters::showBar()
     filterBar->setVisible(current.isActive());
 }
 
-void RecordFilters::listChanged()
+void RecordFilters::tallyRows(int first, int last, void (journal::CalendarTally::*count)(const journal::RecordList &, int))
+{
+    if (!dock->isVisible())
+        return;
+    const journal::RecordList &records = model->recordList();
+    if (tally.isStale(records)) {
+        calendarDue(true);
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        (tally.*count)(records, records.recordAt(row));
+    calendarDue(false);
+}
+
+void RecordFilters::calendarDue(bool recount)
 {
     // Many changes come at once (a list read anew, then sorted): the marks
-    // are made once after them, and only while the calendar is seen.
-    if (calendarQueued || !dock->isVisible())
+    // are shown once after them, and only while the calendar is seen.
+    if (!dock->isVisible()) {
+        tally.forget();
+        return;
+    }
+    recountDue = recountDue || recount;
+    if (calendarQueued)
         return;
     calendarQueued = true;
     QTimer::singleShot(0, this, [this] {
         calendarQueued = false;
-        refreshCalendar();
+        if (!dock->isVisible())
+            return;
+        if (std::exchange(recountDue, false) || tally.isStale(model->recordList()))
+            tally.recount(model->recordList());
+        showTally();
     });
 }
 
 void RecordFilters::refreshCalendar()
 {
-    const journal::RecordList &records = model->recordList();
-    calendar->setDayCounts(journal::countDays(records));
-    calendar->setAwarenessValues(journal::awarenessValues(records), current.awareness);
+    tally.recount(model->recordList());
+    showTally();
+}
+
+void RecordFilters::showTally()
+{
+    calendar->setDayCounts(tally.days());
+    calendar->setAwarenessValues(tally.awarenessValues(), current.awareness);
     if (!current.hasDates())
         calendar->showRange({}, {});
 }

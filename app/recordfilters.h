@@ -45,8 +45,8 @@ public:
     void clear();
     // After the count panel has been written: the panel of undated records.
     void showCount();
-    // The calendar's marks and awareness values made anew from the rows in
-    // memory.
+    // The calendar's marks and awareness values counted anew from the rows
+    // in memory.
     void refreshCalendar();
 
 signals:
@@ -61,7 +61,9 @@ private:
     void apply();
     void showOnThisDay();
     void showBar();
-    void listChanged();
+    void tallyRows(int first, int last, void (journal::CalendarTally::*count)(const journal::RecordList &, int));
+    void calendarDue(bool recount);
+    void showTally();
 
     QMainWindow *window;
     RecordModel *model;
@@ -76,6 +78,8 @@ private:
     QWidget *filterBar = nullptr;
     QHBoxLayout *barLayout = nullptr;
     QLabel *undatedLabel = nullptr;
+    journal::CalendarTally tally;
     bool calendarQueued = false;
+    bool recountDue = false;
     bool editing = false;
 };

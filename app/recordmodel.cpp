@@ -128,6 +128,7 @@ void RecordModel::update(std::span<const FieldsOfRow> changed, std::vector<Row> 
     std::vector<int> records;
     records.reserve(changed.size() + added.size());
     for (const auto &[row, fields] : changed) {
+        emit rowAboutToChange(row);
         list.setFields(row, fields);
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
         records.push_back(list.recordAt(row));

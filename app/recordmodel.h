@@ -87,6 +87,11 @@ public:
     QString markOf(int row) const;
     bool dateReadable(int row) const { return list.dateReadable(row); }
 
+signals:
+    // The row's fields are about to change: what counts them takes the old
+    // ones out; dataChanged() brings the new.
+    void rowAboutToChange(int row);
+
 private:
     // Puts the records (by their numbers) in their places in the order.
     void placeRecords(std::span<const int> records);

@@ -201,4 +201,57 @@ TEST(DayCounts, CountEachReadableDateOnItsDay)
     EXPECT_EQ(counts.value(day(1899, 12, 29).toJulianDay()), 1);
 }
 
+// The tally kept record by record against one counted anew, after each of a
+// run of changes of every kind, on the same days and values.
+TEST(DayCounts, TallyFollowsEachChangeAsACountAnew)
+{
+    RecordList list;
+    list.assign({row(0, QStringLiteral("1"), QStringLiteral("2024-01-01")),
+                 row(1, QStringLiteral("2"), QStringLiteral("2024-01-01 10:00")),
+                 row(2, QStringLiteral("1"), QStringLiteral("2024-01-02")), row(3, QStringLiteral("3"), QString())});
+    list.useDateSettings(DateSettings(), 2024);
+    journal::CalendarTally tally;
+    EXPECT_TRUE(tally.isStale(list));
+    tally.recount(list);
+    const auto same = [&](const char *step) {
+        EXPECT_FALSE(tally.isStale(list)) << step;
+        EXPECT_EQ(tally.days(), journal::countDays(list)) << step;
+        EXPECT_EQ(tally.awarenessValues(), journal::awarenessValues(list)) << step;
+    };
+    same("counted");
+    const auto change = [&](int at, const QString &awareness, const QString &date) {
+        tally.take(list, list.recordAt(at));
+        list.setFields(at, {list.at(at).title, awareness, date});
+        tally.add(list, list.recordAt(at));
+    };
+    change(0, QStringLiteral("4"), QStringLiteral("2024-01-03"));
+    same("moved to another day, with a value of its own");
+    change(3, QStringLiteral("1"), QStringLiteral("2024-01-02 08:00"));
+    same("an unreadable date made readable");
+    change(1, QStringLiteral("2"), QStringLiteral("вчера"));
+    same("a readable date made unreadable");
+    tally.add(list, list.recordAt(list.append(row(4, QStringLiteral("5"), QStringLiteral("2024-01-03")))));
+    same("added");
+    // Removed from the front, where the last record takes its number.
+    tally.take(list, list.recordAt(0));
+    list.remove(0);
+    same("removed");
+    while (list.size() > 0) {
+        tally.take(list, list.recordAt(list.size() - 1));
+        list.remove(list.size() - 1);
+    }
+    same("all removed");
+    EXPECT_TRUE(tally.days().isEmpty());
+
+    // Dates read under other settings are counted anew.
+    list.assign({row(0, QStringLiteral("1"), QStringLiteral("02.01.2024"))});
+    list.useDateSettings(DateSettings(), 2024);
+    tally.recount(list);
+    list.useDateSettings(DateSettings::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)), 2024);
+    EXPECT_TRUE(tally.isStale(list));
+    tally.recount(list);
+    same("other settings");
+    EXPECT_EQ(tally.days().value(day(2024, 1, 2).toJulianDay()), 1);
+}
+
 } // namespace

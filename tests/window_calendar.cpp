@@ -5,6 +5,7 @@
 // locale, and "В этот день" on a day given by the test.
 
 #include "calendarpanel.h"
+#include "journalwatcher.h"
 #include "mainwindow.h"
 #include "recordfilters.h"
 #include "window_support.h"
@@ -114,6 +115,22 @@ bool hoverDay(const MainWindow &window, QDate date)
     return true;
 }
 
+// The tooltip over a day with records, empty over one without.
+QString dayTip(const MainWindow &window, QDate date)
+{
+    if (!calendar(window)->dateTextFormat(date).font().bold() || !hoverDay(window, date))
+        return {};
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// What another program does to the journal, as the window's watch sees it.
+void lookAgain(const MainWindow &window)
+{
+    auto *watch = window.findChild<JournalWatcher *>();
+    QVERIFY(watch);
+    watch->lookAndWait();
+}
+
 } // namespace
 
 class TestWindowCalendar : public WindowTest
@@ -128,6 +145,7 @@ private slots:
     void calendarByKeyboard();
     void dayClickAndMonthTitle();
     void awarenessNarrowsTheDay();
+    void marksFollowOutsideChanges();
     void onThisDay_data();
     void onThisDay();
     void shownOrHiddenIsRemembered();
@@ -381,6 +399,42 @@ void TestWindowCalendar::awarenessNarrowsTheDay()
     QTRY_VERIFY(partNamed<QToolButton>(*window, "awarenessChip")->isVisible());
     pressKey(Qt::Key_Space);
     QTRY_COMPARE(columnTexts(*window, 0), (QStringList{QStringLiteral("Салют"), QStringLiteral("Новый год")}));
+}
+
+void TestWindowCalendar::marksFollowOutsideChanges()
+{
+    clickRow(*window, kAllByDate.indexOf(QStringLiteral("Январь")));
+    pressKey(Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(dayTip(*window, day(2024, 1, 15)), QStringLiteral("Записей: 1"));
+    auto *tree = partNamed<QTreeWidget>(*window, "awarenessTree");
+    QTRY_COMPARE(tree->topLevelItemCount(), 3);
+
+    // A record comes on the marked day, with a value no other holds.
+    folder->writeRecord(QStringLiteral("45000.10"),
+                        settingsFile(QStringLiteral("Пришедший"), QStringLiteral("5 - Вещий сон"),
+                                     QStringLiteral("2024-01-15 21:00")));
+    lookAgain(*window);
+    QTRY_VERIFY(columnTexts(*window, 0).contains(QStringLiteral("Пришедший")));
+    QTRY_COMPARE(dayTip(*window, day(2024, 1, 15)), QStringLiteral("Записей: 2"));
+    QTRY_COMPARE(tree->topLevelItemCount(), 4);
+
+    // Another moves to the next day: it leaves its old day's count.
+    folder->writeRecord(QStringLiteral("45000.5"),
+                        settingsFile(QStringLiteral("Январь"), kOrdinary, QStringLiteral("2024-01-16 10:30")),
+                        QByteArray("снова море"));
+    lookAgain(*window);
+    QTRY_COMPARE(dayTip(*window, day(2024, 1, 16)), QStringLiteral("Записей: 1"));
+    QTRY_COMPARE(dayTip(*window, day(2024, 1, 15)), QStringLiteral("Записей: 1"));
+
+    // The record that came goes again, and its value with it.
+    QVERIFY(QFile::remove(folder->dataPath() + QStringLiteral("45000.10.ini")));
+    QVERIFY(QFile::remove(folder->dataPath() + QStringLiteral("45000.10.txt")));
+    lookAgain(*window);
+    QTRY_VERIFY(!columnTexts(*window, 0).contains(QStringLiteral("Пришедший")));
+    QTRY_COMPARE(dayTip(*window, day(2024, 1, 15)), QString());
+    QTRY_COMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(dayTip(*window, day(2024, 1, 16)), QStringLiteral("Записей: 1"));
+    QCOMPARE(dayTip(*window, day(2024, 1, 1)), QStringLiteral("Записей: 2"));
 }
 
 void TestWindowCalendar::onThisDay_data()

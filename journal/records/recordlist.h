@@ -99,6 +99,8 @@ public:
     // The settings dates are read with, until a sort brings others. Returns
     // whether they changed, and with them which dates can be read.
     bool useDateSettings(const DateSettings &settings, int currentYear);
+    const DateSettings &dateSettings() const { return keySettings; }
+    int dateYear() const { return keyYear; }
     bool dateReadable(int row) const;
 
 private:

@@ -108,4 +108,63 @@ QStringList awarenessValues(const RecordList &list)
     return values;
 }
 
+void CalendarTally::recount(const RecordList &list)
+{
+    dayCounts = countDays(list);
+    awarenessCounts.clear();
+    for (const auto &row : list.records())
+        ++awarenessCounts[row.awareness];
+    settings = list.dateSettings();
+    year = list.dateYear();
+    counted = true;
+}
+
+bool CalendarTally::isStale(const RecordList &list) const
+{
+    return !counted || !(settings == list.dateSettings()) || year != list.dateYear();
+}
+
+void CalendarTally::forget()
+{
+    counted = false;
+    dayCounts = {};
+    awarenessCounts = {};
+}
+
+void CalendarTally::add(const RecordList &list, int record)
+{
+    count(list, record, 1);
+}
+
+void CalendarTally::take(const RecordList &list, int record)
+{
+    count(list, record, -1);
+}
+
+void CalendarTally::count(const RecordList &list, int record, int by)
+{
+    if (!counted)
+        return;
+    const auto tally = [by](auto &counts, const auto &key) {
+        const auto it = counts.find(key);
+        if (it == counts.end())
+            counts.insert(key, by);
+        else if ((*it += by) == 0)
+            counts.erase(it);
+    };
+    double moment = 0;
+    if (list.momentOf(record, moment))
+        tally(dayCounts, kEpochDay + qint64(std::floor(moment)));
+    tally(awarenessCounts, list.records()[size_t(record)].awareness);
+}
+
+QStringList CalendarTally::awarenessValues() const
+{
+    QStringList values = awarenessCounts.keys();
+    std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) {
+        return encoding::compareCodePoints(a, b) < 0;
+    });
+    return values;
+}
+
 } // namespace journal

@@ -52,4 +52,36 @@ QHash<qint64, int> countDays(const RecordList &list);
 // The awareness values the records hold, each once, in code point order.
 QStringList awarenessValues(const RecordList &list);
 
+// The calendar's numbers (records per day, the awareness values held) kept
+// up to date record by record: a record is taken out before it changes or
+// goes and counted again once it has changed or come, so that a sync tool's
+// burst costs what it brings, not a pass over 100,000 records each time.
+// Counted as countDays() and awarenessValues() count.
+class CalendarTally
+{
+public:
+    // Counts every record anew.
+    void recount(const RecordList &list);
+    // Whether recount() is due: never counted, or the list reads its dates
+    // under other settings than when it was.
+    bool isStale(const RecordList &list) const;
+    void forget();
+
+    // By record number, as the list holds the record now.
+    void add(const RecordList &list, int record);
+    void take(const RecordList &list, int record);
+
+    const QHash<qint64, int> &days() const { return dayCounts; }
+    QStringList awarenessValues() const;
+
+private:
+    void count(const RecordList &list, int record, int by);
+
+    bool counted = false;
+    DateSettings settings;
+    int year = 0;
+    QHash<qint64, int> dayCounts;
+    QHash<QString, int> awarenessCounts;
+};
+
 } // namespace journal
