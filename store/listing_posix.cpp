@@ -194,14 +194,22 @@ private:
 
 // A journal that is not in the page cache waits on the disk for every file,
 // and one reader keeps one request in flight: eight read a cold journal of
-// 10,000 records five to six times as fast as one. A journal in the page
-// cache gains little from them on a busy machine and is read by the calling
-// thread alone, in the same time at every start.
+// 10,000 records five to six times as fast as one.
 unsigned coldReaderThreads(size_t files)
 {
     constexpr size_t kFilesPerThread = 256;
     constexpr size_t kMaxThreads = 8;
     return unsigned(qBound<size_t>(1, files / kFilesPerThread, kMaxThreads));
+}
+
+// A journal in the page cache costs the processor alone, opening and parsing
+// each file: on two cores, two readers take about half the time one takes
+// over 100,000 records, and start-up is then no longer than reading every
+// settings file once.
+unsigned warmReaderThreads(size_t files)
+{
+    const unsigned cores = qMax(1u, std::thread::hardware_concurrency());
+    return qMin(cores, coldReaderThreads(files));
 }
 
 } // namespace
@@ -240,10 +248,10 @@ std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<qu
         }
     };
     std::vector<std::thread> helpers;
-    const auto startHelpers = [&] {
-        const unsigned threads = coldReaderThreads(listing.entries.size() - qMin(next.load(), listing.entries.size()));
+    const auto startHelpers = [&](unsigned (*readerThreads)(size_t)) {
+        const unsigned threads = readerThreads(listing.entries.size() - qMin(next.load(), listing.entries.size()));
         helpers.reserve(threads);
-        for (unsigned i = 1; i < threads; ++i) {
+        for (unsigned i = 1 + unsigned(helpers.size()); i < threads; ++i) {
             try {
                 helpers.emplace_back(guarded, std::function<void()>());
             } catch (const std::system_error &) {
@@ -251,13 +259,15 @@ std::vector<ListedRecord> listRecords(const fs::FilePath &folder, std::vector<qu
             }
         }
     };
-    // Helpers join in as soon as the disk is seen to be read, listing the
-    // folder included.
-    if (waits.sinceLastAsked())
-        startHelpers();
+    // One reader per core from the start; more join in as soon as the disk is
+    // seen to be read, listing the folder included.
+    bool cold = waits.sinceLastAsked();
+    startHelpers(cold ? coldReaderThreads : warmReaderThreads);
     guarded([&] {
-        if (helpers.empty() && waits.sinceLastAsked())
-            startHelpers();
+        if (!cold && waits.sinceLastAsked()) {
+            cold = true;
+            startHelpers(coldReaderThreads);
+        }
     });
     for (std::thread &t : helpers)
         t.join();
