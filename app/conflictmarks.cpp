@@ -2,7 +2,10 @@
 
 #include "recordmodel.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -16,11 +19,41 @@ ConflictMarks::ConflictMarks(RecordModel *model, QString dataFolder, QLabel *pan
 
 void ConflictMarks::refresh()
 {
-    show(syncconflicts::findConflicts(dataFolder), syncconflicts::findStrayTexts(dataFolder, graceMs));
+    // A look at every name of a folder of 100,000 records takes far longer
+    // than the window may stand still: the pool's thread takes it, and a
+    // change meanwhile has the folder read once more after.
+    if (reading) {
+        readAgain = true;
+        return;
+    }
+    reading = true;
+    QThreadPool::globalInstance()->start(
+        [marks = QPointer<ConflictMarks>(this), folder = dataFolder, grace = qint64(graceMs), forPass = pass] {
+            std::vector<syncconflicts::Conflict> found = syncconflicts::findConflicts(folder);
+            syncconflicts::StrayTexts stray = syncconflicts::findStrayTexts(folder, grace);
+            // Taken on the window's thread, where the marks live or are gone.
+            QMetaObject::invokeMethod(
+                qApp,
+                [marks, forPass, found = std::move(found), stray = std::move(stray)]() mutable {
+                    if (marks)
+                        marks->read(std::move(found), std::move(stray), forPass);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ConflictMarks::read(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray, int forPass)
+{
+    reading = false;
+    if (forPass == pass)
+        show(std::move(found), std::move(stray));
+    if (std::exchange(readAgain, false))
+        refresh();
 }
 
 void ConflictMarks::refreshFrom(const std::vector<QByteArray> &otherNames)
 {
+    ++pass;
     std::vector<QByteArray> names;
     for (int row = 0; row < model->rowCount(); ++row) {
         if (const QByteArray &name = model->at(row).files.settingsFileName(); syncconflicts::mayBeConflictCopy(name))
@@ -59,8 +92,7 @@ void ConflictMarks::show(std::vector<syncconflicts::Conflict> found, syncconflic
     panel->setText(tr("Sync conflicts: %1").arg(conflicts.size()));
     panel->setToolTip(tr("Records with a sync conflict copy are marked in the list"));
     panel->setVisible(!conflicts.empty());
-    if (added)
-        emit rowsAdded();
+    emit marksShown(added);
 }
 
 void ConflictMarks::follow(const JournalChanges &changes)

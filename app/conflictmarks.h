@@ -25,10 +25,12 @@ public:
     // dataFolder ends with '/'; panel is the status bar's panel of the count.
     ConflictMarks(RecordModel *model, QString dataFolder, QLabel *panel, QObject *parent = nullptr);
 
-    // Reads the folder's names again and marks the rows.
+    // Reads the folder's names again, on a thread of the pool, and marks the
+    // rows once it has them.
     void refresh();
-    // The same from what the listing's pass saw: the rows the model has from
-    // it and the names of the folder's other entries (store::listRecords).
+    // The same at once from what the listing's pass saw: the rows the model
+    // has from it and the names of the folder's other entries
+    // (store::listRecords).
     void refreshFrom(const std::vector<QByteArray> &otherNames);
     // Other programs changed these records: the folder is read again only
     // when one of them is a conflict copy, the original of one, or a marked
@@ -45,10 +47,12 @@ public:
     const syncconflicts::Conflict *conflictOf(const RecordFiles &record) const;
 
 signals:
-    // Rows were added for copies whose record is gone.
-    void rowsAdded();
+    // The marks are up to date; rowsAdded: rows were added for copies whose
+    // record is gone.
+    void marksShown(bool rowsAdded);
 
 private:
+    void read(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray, int forPass);
     void show(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray);
 
     RecordModel *model;
@@ -61,4 +65,8 @@ private:
     QSet<QByteArray> marked;
     QTimer *strayTimer;
     int graceMs = kDefaultGraceMs;
+    bool reading = false;
+    bool readAgain = false;
+    // A listing's pass makes what a read begun before it found out of date.
+    int pass = 0;
 };

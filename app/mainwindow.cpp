@@ -304,8 +304,10 @@ void MainWindow::createStatusBar()
     statusBar()->addPermanentWidget(conflictCountLabel);
     search->usePanels(recordCountLabel, characterCountLabel);
     conflictMarks = new ConflictMarks(model, journal.dataFolder().toString(), conflictCountLabel, this);
-    connect(conflictMarks, &ConflictMarks::rowsAdded, this, [this] {
-        sortList();
+    // What the marks say decides whether a conflict can be resolved.
+    connect(conflictMarks, &ConflictMarks::marksShown, this, [this](bool rowsAdded) {
+        if (rowsAdded)
+            sortList();
         updateForRowCount();
     });
 }
@@ -496,11 +498,12 @@ void MainWindow::updateForRowCount()
 
 void MainWindow::reloadList()
 {
-    std::vector<store::ListedRecord> rows = journal.list();
+    std::vector<QByteArray> dataNames;
+    std::vector<store::ListedRecord> rows = journal.list(&dataNames);
     // Only a sync tool's temporary files are left out.
     syncconflicts::completeList(rows, {});
     model->setRows(std::move(rows));
-    conflictMarks->refresh();
+    conflictMarks->refreshFrom(dataNames);
     sortList();
 }
 

@@ -410,6 +410,7 @@ MainWindow &largeForm();
 
 double worstStallOneChangeMs = -1.0;
 double worstStallBurstMs = -1.0;
+double worstStallBurstGoneMs = -1.0;
 
 // Another program replaces one settings file of the shown journal of
 // 100,000 records: from the rename until the new title is in the list.
@@ -475,11 +476,17 @@ void BM_OutsideBurst(benchmark::State &state)
         state.SetIterationTime(double(std::max<qint64>(onScreen - lastWritten, 0)) / 1e9);
         worstStallBurstMs = std::max(worstStallBurstMs, stalls.worstMs());
         state.PauseTiming();
-        for (int i = 0; i < kBurst; ++i) {
-            ::unlink((stampOf(i) + ".ini").constData());
-            ::unlink((stampOf(i) + ".txt").constData());
-        }
+        // And the sync tool takes them away again.
+        StallMeter goneStalls;
+        std::thread remover([&] {
+            for (int i = 0; i < kBurst; ++i) {
+                ::unlink((stampOf(i) + ".ini").constData());
+                ::unlink((stampOf(i) + ".txt").constData());
+            }
+        });
         const bool gone = waitForModel(model, [&] { return model->rowCount() == before; });
+        remover.join();
+        worstStallBurstGoneMs = std::max(worstStallBurstGoneMs, goneStalls.worstMs());
         state.ResumeTiming();
         if (!shown || !gone)
             state.SkipWithError("the records never came on screen, or never went");
@@ -810,6 +817,8 @@ int main(int argc, char **argv)
     v.check("1000 records at once at 100000: all on screen after the last", results["outsideBurst1000/100000"] * 1e3,
             1000.0, "ms");
     v.check("1000 records at once at 100000: longest stall of the window", worstStallBurstMs, 50.0, "ms");
+    std::printf("  (not a target: 1000 records gone at once at 100000: longest stall of the window %.2f ms)\n",
+                worstStallBurstGoneMs);
     v.check("LoadList 100000 / LoadList 10000", ratio(load100k, load10k), 12.0);
     v.check("resort by title / its key work", ratio(results["resort/title"], results["sortkeys/title"]), 2.0);
     v.check("resort by awareness / its key work",

@@ -3,6 +3,7 @@
 // leaves the files each choice promises, what is not kept in the trash.
 
 #include "mainwindow.h"
+#include "syncconflicts.h"
 #include "window_support.h"
 #include "windowparts.h"
 
@@ -12,10 +13,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTreeView>
+
+#include <atomic>
 
 using namespace windowtest;
 
@@ -47,6 +52,7 @@ private slots:
     void cleanup();
 
     void copyIsMarkedAndCounted();
+    void copyThatComesIsLookedForOffTheWindowThread();
     void resolve_data();
     void resolve();
     void textBeforeItsSettingsFile();
@@ -106,6 +112,38 @@ void TestWindowConflicts::copyIsMarkedAndCounted()
     QVERIFY(!resolve->isEnabled());
     clickRow(*w, columnTexts(*w, 0).indexOf(QStringLiteral("Полёт")));
     QVERIFY(resolve->isEnabled());
+}
+
+void TestWindowConflicts::copyThatComesIsLookedForOffTheWindowThread()
+{
+    // At 100,000 records a look at every name of the folder takes far longer
+    // than the window may stand still.
+    std::atomic<int> reads{0};
+    std::atomic<int> onWindowThread{0};
+    QThread *window = QThread::currentThread();
+    syncconflicts::observeFolderReads([&] {
+        ++reads;
+        if (QThread::currentThread() == window)
+            ++onWindowThread;
+    });
+    const auto stopObserving = qScopeGuard([] { syncconflicts::observeFolderReads({}); });
+    ProgramFolder folder;
+    folder.writeRecord(kStamp, flight(), kMine);
+    auto w = openWindow(folder);
+    QVERIFY(w);
+    auto *count = w->findChild<QLabel *>(QStringLiteral("conflictCountLabel"));
+    QVERIFY(count && !count->isVisible());
+
+    folder.writeFile(QStringLiteral("Data/") + kCopy + QStringLiteral(".txt"), kTheirs);
+    QTRY_VERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("Конфликтов синхронизации: 1"));
+    QTRY_VERIFY(actionNamed(*w, "resolveConflictAction")->isEnabled());
+    // And the copy goes again, as when the other side resolved it.
+    QVERIFY(QFile::remove(folder.dataPath() + kCopy + QStringLiteral(".txt")));
+    QTRY_VERIFY(!count->isVisible());
+    QTRY_VERIFY(!actionNamed(*w, "resolveConflictAction")->isEnabled());
+    QVERIFY(reads > 0);
+    QCOMPARE(onWindowThread.load(), 0);
 }
 
 void TestWindowConflicts::resolve_data()

@@ -24,9 +24,9 @@ void Journal::makeDataFolder() const
     fs::makeFolder(base + journalfolder::kDataFolderName);
 }
 
-std::vector<store::ListedRecord> Journal::list() const
+std::vector<store::ListedRecord> Journal::list(std::vector<QByteArray> *others) const
 {
-    std::vector<store::ListedRecord> records = store::listRecords(folder);
+    std::vector<store::ListedRecord> records = store::listRecords(folder, nullptr, others);
     storedfields::dropUnfinishedClaims(records);
     return records;
 }

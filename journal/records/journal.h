@@ -45,8 +45,10 @@ public:
     void makeDataFolder() const;
 
     // Every record of the data folder, in the order the folder lists them;
-    // a name claimed and never filled (isUnfinishedClaim) is none.
-    std::vector<store::ListedRecord> list() const;
+    // a name claimed and never filled (isUnfinishedClaim) is none. others,
+    // when given, gets the names of the folder's other entries
+    // (store::listRecords).
+    std::vector<store::ListedRecord> list(std::vector<QByteArray> *others = nullptr) const;
 
     // A new record made at moment. Its settings file, holding its title
     // ("Новая запись от " and the date) and its date, takes the stamp's name

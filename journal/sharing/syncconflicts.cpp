@@ -8,10 +8,21 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace syncconflicts {
 
 namespace {
+
+std::mutex observerLock;
+std::function<void()> folderReadObserver;
+
+void folderRead()
+{
+    const std::lock_guard<std::mutex> lock(observerLock);
+    if (folderReadObserver)
+        folderReadObserver();
+}
 
 // <name>.sync-conflict-20261201-080000-ABCDEFG.<ext>
 const QRegularExpression kSyncthing(QStringLiteral(
@@ -146,8 +157,15 @@ void addStrayText(StrayTexts &stray, const fs::FilePath &folder, const QDir &dir
 
 } // namespace
 
+void observeFolderReads(std::function<void()> observer)
+{
+    const std::lock_guard<std::mutex> lock(observerLock);
+    folderReadObserver = std::move(observer);
+}
+
 std::vector<Conflict> findConflicts(const QString &dataFolder)
 {
+    folderRead();
     const fs::FilePath folder(dataFolder);
     const QStringList names = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     std::map<QString, Conflict> byCopy; // the copy's name without its ending
@@ -181,6 +199,7 @@ std::vector<Conflict> findConflicts(const QString &dataFolder, const std::vector
 
 StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs)
 {
+    folderRead();
     StrayTexts stray;
     const fs::FilePath folder(dataFolder);
     const QDir dir(dataFolder);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,10 @@ StrayTexts findStrayTexts(const QString &dataFolder, qint64 graceMs);
 // The same among the names the listing saw beside the records: a text whose
 // settings file it listed is not among them.
 StrayTexts findStrayTexts(const QString &dataFolder, const std::vector<QByteArray> &otherNames, qint64 graceMs);
+// Runs on the thread of each look at every name of the folder that
+// findConflicts() and findStrayTexts() take without names, when set (none:
+// stop).
+void observeFolderReads(std::function<void()> observer);
 
 // The list as it is to be shown: sync temporaries out, and a copy of a text
 // whose record is gone added as a record of its own.
