@@ -94,6 +94,14 @@ MainWindow::MainWindow(const QString &basePath, QWidget *parent)
 
 void MainWindow::createWidgets()
 {
+    createRecordList();
+    createTextPane();
+    createSearchAndFilters();
+    createSplitter();
+}
+
+void MainWindow::createRecordList()
+{
     model = new RecordModel(this);
     model->setDateSettings(settings, datetext::thisYear());
     recordList = new RecordListView(model);
@@ -111,7 +119,10 @@ void MainWindow::createWidgets()
         if (column >= 0 && column < RecordModel::ColumnCount)
             guarded::run(this, [&] { setOrder(Order(column)); });
     });
+}
 
+void MainWindow::createTextPane()
+{
     textPane = new QPlainTextEdit;
     textPane->setObjectName(QStringLiteral("textPane"));
     textPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -130,6 +141,10 @@ void MainWindow::createWidgets()
     connect(textPane->document(), &QTextDocument::modificationChanged, this,
             [this](bool changed) { setWindowModified(editing && changed); });
     spelling = new PaneSpelling(this, textPane);
+}
+
+void MainWindow::createSearchAndFilters()
+{
     search = new RecordSearch(this, model, recordList, textPane, [this] { return editorText(); });
     connect(search, &RecordSearch::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
     connect(search, &RecordSearch::shownRecordChanged, this, &MainWindow::showCurrentText);
@@ -138,7 +153,10 @@ void MainWindow::createWidgets()
     connect(filters, &RecordFilters::rowsShown, this, [this] { guarded::run(this, [this] { updateForRowCount(); }); });
     connect(filters, &RecordFilters::shownRecordChanged, this, &MainWindow::showCurrentText);
     connect(filters, &RecordFilters::newestFirstWanted, this, [this] { setOrder(Order::ByDate); });
+}
 
+void MainWindow::createSplitter()
+{
     splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->setHandleWidth(3);

@@ -65,6 +65,12 @@ protected:
 
 private:
     void createWidgets();
+    void createRecordList();
+    // The pane that shows the current record's text and is its editor.
+    void createTextPane();
+    void createSearchAndFilters();
+    // The list above the pane, in the middle of the window.
+    void createSplitter();
     void createActions();
     // The helpers the window owns, and the wires from their signals.
     void createHelpers();

@@ -42,62 +42,8 @@ RecordFilters::RecordFilters(QMainWindow *window, RecordModel *model, RecordList
 {
     setObjectName(QStringLiteral("recordFilters"));
 
-    calendar = new CalendarPanel;
-    dock = new QDockWidget(tr("Calendar"), window);
-    dock->setObjectName(QStringLiteral("calendarDock"));
-    dock->setWidget(calendar);
-    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    window->addDockWidget(Qt::RightDockWidgetArea, dock);
-    // At first the window looks as it always did.
-    dock->setVisible(userSettings().value(kCalendarKey, false).toBool());
-
-    calendarAction = dock->toggleViewAction();
-    calendarAction->setObjectName(QStringLiteral("calendarAction"));
-    calendarAction->setText(tr("Calendar"));
-    // Ctrl+L: no common command, and neither the search line nor the text
-    // pane takes it; the function keys are the program's own.
-    calendarAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    calendarAction->setStatusTip(tr("Show or hide the calendar and the filters by date and awareness"));
-    connect(calendarAction, &QAction::toggled, this, [this](bool on) {
-        // Hidden with the window as it closes is not hidden by the user.
-        if (this->window->isVisible())
-            userSettings().setValue(kCalendarKey, on);
-        if (!on)
-            tally.forget();
-        if (on) {
-            refreshCalendar();
-            // The calendar opens at the focused record's day.
-            double moment = 0;
-            const QModelIndex focused = this->list->currentIndex();
-            if (!current.hasDates() && focused.isValid()
-                && this->model->recordList().momentOf(this->model->recordList().recordAt(focused.row()), moment))
-                calendar->showDay(journal::dayOfMoment(moment));
-            calendar->setFocus(Qt::ShortcutFocusReason);
-        }
-    });
-
-    onThisDayAction = command::add(window, "onThisDayAction", tr("On this day"), QKeySequence(),
-                                 tr("The records dated on today's day and month in earlier years"),
-                                 [this] { showOnThisDay(); });
-
-    filterBar = new QWidget;
-    filterBar->setObjectName(QStringLiteral("filterBar"));
-    barLayout = new QHBoxLayout(filterBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(4);
-    barLayout->addStretch(1);
-    filterBar->hide();
-
-    undatedLabel = new QLabel;
-    undatedLabel->setObjectName(QStringLiteral("undatedLabel"));
-    undatedLabel->setTextFormat(Qt::RichText);
-    undatedLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    undatedLabel->setToolTip(tr("Records whose date cannot be read: click to show them too"));
-    undatedLabel->hide();
-    connect(undatedLabel, &QLabel::linkActivated, this, [this] {
-        current.undatedShown = true;
-        apply();
-    });
+    createCalendarDock();
+    createFilterBar();
 
     connect(calendar, &CalendarPanel::rangeChosen, this, [this](QDate from, QDate to) {
         current.from = from;
@@ -145,6 +91,69 @@ RecordFilters::RecordFilters(QMainWindow *window, RecordModel *model, RecordList
         // A sort may read the dates under other settings.
         if (hint == QAbstractItemModel::VerticalSortHint && tally.isStale(this->model->recordList()))
             calendarDue(true);
+    });
+}
+
+void RecordFilters::createCalendarDock()
+{
+    calendar = new CalendarPanel;
+    dock = new QDockWidget(tr("Calendar"), window);
+    dock->setObjectName(QStringLiteral("calendarDock"));
+    dock->setWidget(calendar);
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    window->addDockWidget(Qt::RightDockWidgetArea, dock);
+    // At first the window looks as it always did.
+    dock->setVisible(userSettings().value(kCalendarKey, false).toBool());
+
+    calendarAction = dock->toggleViewAction();
+    calendarAction->setObjectName(QStringLiteral("calendarAction"));
+    calendarAction->setText(tr("Calendar"));
+    // Ctrl+L: no common command, and neither the search line nor the text
+    // pane takes it; the function keys are the program's own.
+    calendarAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    calendarAction->setStatusTip(tr("Show or hide the calendar and the filters by date and awareness"));
+    connect(calendarAction, &QAction::toggled, this, [this](bool on) {
+        // Hidden with the window as it closes is not hidden by the user.
+        if (window->isVisible())
+            userSettings().setValue(kCalendarKey, on);
+        if (!on)
+            tally.forget();
+        if (on) {
+            refreshCalendar();
+            // The calendar opens at the focused record's day.
+            double moment = 0;
+            const QModelIndex focused = list->currentIndex();
+            if (!current.hasDates() && focused.isValid()
+                && model->recordList().momentOf(model->recordList().recordAt(focused.row()), moment))
+                calendar->showDay(journal::dayOfMoment(moment));
+            calendar->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
+
+    onThisDayAction = command::add(window, "onThisDayAction", tr("On this day"), QKeySequence(),
+                                 tr("The records dated on today's day and month in earlier years"),
+                                 [this] { showOnThisDay(); });
+}
+
+void RecordFilters::createFilterBar()
+{
+    filterBar = new QWidget;
+    filterBar->setObjectName(QStringLiteral("filterBar"));
+    barLayout = new QHBoxLayout(filterBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(4);
+    barLayout->addStretch(1);
+    filterBar->hide();
+
+    undatedLabel = new QLabel;
+    undatedLabel->setObjectName(QStringLiteral("undatedLabel"));
+    undatedLabel->setTextFormat(Qt::RichText);
+    undatedLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    undatedLabel->setToolTip(tr("Records whose date cannot be read: click to show them too"));
+    undatedLabel->hide();
+    connect(undatedLabel, &QLabel::linkActivated, this, [this] {
+        current.undatedShown = true;
+        apply();
     });
 }
 

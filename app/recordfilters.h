@@ -58,6 +58,10 @@ signals:
     void newestFirstWanted();
 
 private:
+    // The calendar in its dock, with the commands that show it and filter by today.
+    void createCalendarDock();
+    // The bar under the search line, and the status bar's link to the undated.
+    void createFilterBar();
     void apply();
     void showOnThisDay();
     void showBar();

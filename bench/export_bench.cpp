@@ -199,6 +199,51 @@ void BM_Statistics(benchmark::State &state)
     }
 }
 
+const char *const kFigures[] = {"textFloor/100000",  "storeRead/100000",  "exportBytes/100000", "writeFloor/100000",
+                                "exportHtml/100000", "exportText/100000", "statistics/100000"};
+
+void registerAll()
+{
+    const auto add = [](const char *name, auto &&fn) {
+        // The export works on several threads: the time beside the wall-clock
+        // one is that of the whole process.
+        return benchmark::RegisterBenchmark(name, fn)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    };
+    add(kFigures[0], [](benchmark::State &s) { BM_Floor(s); });
+    add(kFigures[1], [](benchmark::State &s) { BM_StoreRead(s); });
+    add(kFigures[2], [](benchmark::State &s) { BM_Bytes(s); });
+    add(kFigures[3], [](benchmark::State &s) { BM_WriteFloor(s); });
+    add(kFigures[4], [](benchmark::State &s) { BM_Export(s, journalexport::Format::Html); });
+    add(kFigures[5], [](benchmark::State &s) { BM_Export(s, journalexport::Format::PlainText); });
+    add(kFigures[6], [](benchmark::State &s) { BM_Statistics(s); });
+}
+
+// Prints every figure and each target with its own; returns how many held and
+// missed.
+Verdict report(const RatioReporter &results)
+{
+    std::printf("\nFigures (medians of this run, wall-clock time):\n");
+    for (const char *figure : kFigures) {
+        const double seconds = results[figure];
+        if (seconds >= 0)
+            std::printf("  %-22s %10.2f ms\n", figure, seconds * 1e3);
+    }
+    std::printf("\nTargets (medians of this run):\n");
+    Verdict v;
+    const double floor = results["textFloor/100000"];
+    v.check("export as HTML 100000 / text floor 100000", ratio(results["exportHtml/100000"], floor), 2.0);
+    v.check("export as text 100000 / text floor 100000", ratio(results["exportText/100000"], floor), 2.0);
+    std::printf("\nFor reading the targets: the export writes as many bytes as it reads, which the\n"
+                "read floor does not; writing them alone takes writeFloor / textFloor = %.2f x.\n",
+                ratio(results["writeFloor/100000"], floor));
+    std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,43 +271,12 @@ int main(int argc, char **argv)
     if (write)
         QFile(done).open(QIODevice::WriteOnly);
 
-    const auto add = [](const char *name, auto &&fn) {
-        // The export works on several threads: the time beside the wall-clock
-        // one is that of the whole process.
-        return benchmark::RegisterBenchmark(name, fn)
-            ->UseRealTime()
-            ->MeasureProcessCPUTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
-    };
-    const char *const figures[] = {"textFloor/100000", "storeRead/100000",  "exportBytes/100000", "writeFloor/100000",
-                                   "exportHtml/100000", "exportText/100000", "statistics/100000"};
-    add(figures[0], [](benchmark::State &s) { BM_Floor(s); });
-    add(figures[1], [](benchmark::State &s) { BM_StoreRead(s); });
-    add(figures[2], [](benchmark::State &s) { BM_Bytes(s); });
-    add(figures[3], [](benchmark::State &s) { BM_WriteFloor(s); });
-    add(figures[4], [](benchmark::State &s) { BM_Export(s, journalexport::Format::Html); });
-    add(figures[5], [](benchmark::State &s) { BM_Export(s, journalexport::Format::PlainText); });
-    add(figures[6], [](benchmark::State &s) { BM_Statistics(s); });
+    registerAll();
 
     RatioReporter results;
     benchmark::RunSpecifiedBenchmarks(&results);
 
-    std::printf("\nFigures (medians of this run, wall-clock time):\n");
-    for (const char *figure : figures) {
-        const double seconds = results[figure];
-        if (seconds >= 0)
-            std::printf("  %-22s %10.2f ms\n", figure, seconds * 1e3);
-    }
-    std::printf("\nTargets (medians of this run):\n");
-    Verdict v;
-    const double floor = results["textFloor/100000"];
-    v.check("export as HTML 100000 / text floor 100000", ratio(results["exportHtml/100000"], floor), 2.0);
-    v.check("export as text 100000 / text floor 100000", ratio(results["exportText/100000"], floor), 2.0);
-    std::printf("\nFor reading the targets: the export writes as many bytes as it reads, which the\n"
-                "read floor does not; writing them alone takes writeFloor / textFloor = %.2f x.\n",
-                ratio(results["writeFloor/100000"], floor));
-    std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
+    const Verdict v = report(results);
 
     benchmark::Shutdown();
     return v.missed > 0 ? 1 : 0;

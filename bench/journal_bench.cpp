@@ -714,32 +714,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
         std::abort();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The journals are written once into journals.root; a later run with the
+// same --journals folder finds them complete and uses them again.
+void writeJournalsOnce()
 {
-    qInstallMessageHandler(quietHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 3 && std::strcmp(argv[1], "--rss-child") == 0)
-        return rssChild(argc, argv);
-
-    // --journals=DIR keeps the generated journals in DIR and uses them again
-    // on the next run; by default they go to a temporary folder.
-    // --no-memory leaves out the memory figures (for profiling one timing).
-    const QString keep = benchoptions::take(argc, argv, "--journals=");
-    const bool memory = !benchoptions::takeFlag(argc, argv, "--no-memory");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication app(argc, argv);
-
-    QTemporaryDir temporary;
-    if (keep.isEmpty() && !temporary.isValid()) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
-        return 2;
-    }
-    journals.root = QDir(keep.isEmpty() ? temporary.path() : keep).absolutePath() + u'/';
     const QString done = journals.root + QLatin1String("complete-2");
     if (!QFile::exists(done)) {
         QDir(journals.root).removeRecursively();
@@ -755,12 +733,18 @@ int main(int argc, char **argv)
         makeJournal(journals.bigText(), 2, settings, rng, 1024 * 1024);
         writeFile(done, {});
     }
+}
 
-    registerAll();
-    RatioReporter results;
-    benchmark::RunSpecifiedBenchmarks(&results);
-    large.reset();
+// Resident bytes per record at kLarge records, without and after a search of
+// every text; -1 where not measured.
+struct MemoryFigures
+{
+    double perRecord = -1.0;
+    double searchedPerRecord = -1.0;
+};
 
+MemoryFigures measureMemory(bool memory)
+{
     std::printf("\nPeak resident memory after start-up (fresh process each, median of 3) ...\n");
     std::fflush(stdout);
     std::vector<qint64> emptyPeaks, largePeaks, largeResident, searchedPeaks, searchedResident;
@@ -787,15 +771,11 @@ int main(int argc, char **argv)
         (emptyPeak < 0 || searchedPeak < 0) ? -1.0 : double(searchedPeak - emptyPeak) * 1024.0 / kLarge;
     if (searchedPeak >= 0 && largePeak >= 0)
         std::printf("  a search of every text adds %.1f MB to the peak\n", double(searchedPeak - largePeak) / 1024.0);
+    return {perRecord, searchedPerRecord};
+}
 
-    const double floor10k = results["floor/10000"];
-    const double floor100k = results["floor/100000"];
-    const double load10k = results["LoadList/10000"];
-    const double load100k = results["LoadList/100000"];
-    const double start0 = results["startup/0"];
-    const double start10k = results["startup/10000"];
-    const double start100k = results["startup/100000"];
-
+void printFigures(const RatioReporter &results)
+{
     // The repetitions ran in random turns; here is every figure in order.
     std::printf("\nFigures (medians of this run, wall-clock time):\n");
     for (const std::string &figure : figureNames) {
@@ -803,6 +783,18 @@ int main(int argc, char **argv)
         if (seconds >= 0)
             std::printf("  %-22s %10.2f ms\n", figure.c_str(), seconds * 1e3);
     }
+}
+
+// Prints each target with its figure; returns how many held and missed.
+Verdict checkTargets(const RatioReporter &results, const MemoryFigures &memory)
+{
+    const double floor10k = results["floor/10000"];
+    const double floor100k = results["floor/100000"];
+    const double load10k = results["LoadList/10000"];
+    const double load100k = results["LoadList/100000"];
+    const double start0 = results["startup/0"];
+    const double start10k = results["startup/10000"];
+    const double start100k = results["startup/100000"];
 
     std::printf("\nTargets (medians of this run):\n");
     Verdict v;
@@ -826,15 +818,54 @@ int main(int argc, char **argv)
     v.check("resort by date / its key work", ratio(results["resort/date"], results["sortkeys/date"]), 2.0);
     v.check("add a record at 100000 / resort by date", ratio(results["addRecord/100000"], results["resort/date"]),
             3.0);
-    v.check("resident bytes per record at 100000 (texts not loaded)", perRecord, 600.0, "B");
-    v.check("resident bytes per record at 100000 after a search of every text", searchedPerRecord, 600.0, "B");
+    v.check("resident bytes per record at 100000 (texts not loaded)", memory.perRecord, 600.0, "B");
+    v.check("resident bytes per record at 100000 after a search of every text", memory.searchedPerRecord, 600.0, "B");
     searchbench::checkTargets(results, v);
     // Titles go by the locale's collation, whose keys cost far more to make
     // than a date's: how much more, at 100,000 rows.
     std::printf("  (not a target: resort by title / resort by date %.2f)\n",
                 ratio(results["resort/title"], results["resort/date"]));
     std::printf("\n%d targets hold, %d missed, %d not measured.\n", v.held, v.missed, v.unmeasured);
+    return v;
+}
 
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && std::strcmp(argv[1], "--rss-child") == 0)
+        return rssChild(argc, argv);
+
+    // --journals=DIR keeps the generated journals in DIR and uses them again
+    // on the next run; by default they go to a temporary folder.
+    // --no-memory leaves out the memory figures (for profiling one timing).
+    const QString keep = benchoptions::take(argc, argv, "--journals=");
+    const bool memory = !benchoptions::takeFlag(argc, argv, "--no-memory");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+
+    QTemporaryDir temporary;
+    if (keep.isEmpty() && !temporary.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 2;
+    }
+    journals.root = QDir(keep.isEmpty() ? temporary.path() : keep).absolutePath() + u'/';
+    writeJournalsOnce();
+
+    registerAll();
+    RatioReporter results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    large.reset();
+
+    const MemoryFigures memoryFigures = measureMemory(memory);
+
+    printFigures(results);
+    const Verdict v = checkTargets(results, memoryFigures);
     benchmark::Shutdown();
     return v.missed > 0 ? 1 : 0;
 }

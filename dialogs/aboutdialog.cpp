@@ -19,7 +19,15 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     : NoCancelDialog(parent), journalFolder(QDir::cleanPath(journalFolder))
 {
     setWindowTitle(tr("About"));
+    createWidgets();
+    nameWidgets();
+    layOutWidgets();
+    okButton->setFocus();
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+}
 
+void AboutDialog::createWidgets()
+{
     pictureLabel = new QLabel(this);
     pictureLabel->setFixedSize(32, 32);
     pictureLabel->setPixmap(QPixmap(QStringLiteral(":/about.png")));
@@ -29,15 +37,14 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     icqLabel = new QLabel(tr("ICQ: %1").arg(projectinfo::kIcq), this);
     emailLabel = new QLabel(tr("E-Mail: %1").arg(projectinfo::kEmail), this);
 
-    const bool hasAddress = !projectinfo::kWebAddress.isEmpty();
     webLink = new LinkLabel(projectinfo::kWebAddress,
                             [this] { openWebPage(); }, this);
     // The hand would promise a page that is not there.
-    if (hasAddress)
+    if (!projectinfo::kWebAddress.isEmpty())
         webLink->setCursor(Qt::PointingHandCursor);
 
     journalFolderLabel = new QLabel(tr("Journal folder:"), this);
-    const QString shownFolder = QDir::toNativeSeparators(this->journalFolder);
+    const QString shownFolder = QDir::toNativeSeparators(journalFolder);
     // A deep folder would stretch the dialog across the screen; its full
     // name is in the tip.
     const QString elided = fontMetrics().elidedText(shownFolder, Qt::ElideMiddle,
@@ -48,7 +55,10 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
 
     okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
+}
 
+void AboutDialog::nameWidgets()
+{
     // Named as the members, so that tests and tools can find them.
     setObjectName(QStringLiteral("AboutDialog"));
     const std::pair<QWidget *, const char *> names[] = {
@@ -64,7 +74,10 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1StringView(name));
+}
 
+void AboutDialog::layOutWidgets()
+{
     // The gaps follow the font so that the groups stay apart at any size.
     const int line = fontMetrics().lineSpacing();
 
@@ -89,7 +102,7 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
             texts->addWidget(contact);
     }
     texts->addSpacing(line / 2);
-    if (hasAddress) {
+    if (!projectinfo::kWebAddress.isEmpty()) {
         // Only the address itself is clickable, not the empty space beside it.
         texts->addWidget(webLink, 0, Qt::AlignLeft);
         texts->addSpacing(line / 2);
@@ -102,9 +115,6 @@ AboutDialog::AboutDialog(const QString &journalFolder, QWidget *parent)
     root->addLayout(texts, 1);
 
     root->addWidget(okButton, 0, Qt::AlignTop);
-
-    okButton->setFocus();
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void AboutDialog::openWebPage()

@@ -16,6 +16,9 @@ public:
     explicit AboutDialog(const QString &journalFolder, QWidget *parent = nullptr);
 
 private:
+    void createWidgets();
+    void nameWidgets();
+    void layOutWidgets();
     void openWebPage();
     // In the desktop's file manager.
     void openJournalFolder();

@@ -171,86 +171,12 @@ bool SyncthingPair::start(QString *error)
         Instance &instance = *instances[i];
         instance.listenPort = ports[2 * i];
         instance.guiPort = ports[2 * i + 1];
-        QProcess generate;
-        generate.setProcessChannelMode(QProcess::MergedChannels);
-        generate.start(syncthing, {QStringLiteral("generate"), QStringLiteral("--home=") + instance.home.path(),
-                                   QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
-        if (!generate.waitForFinished(kSyncPatienceMs) || generate.exitCode() != 0) {
-            *error = QStringLiteral("syncthing generate failed: ") + QString::fromUtf8(generate.readAll());
+        if (!makeIdentity(syncthing, instance, error))
             return false;
-        }
-        QProcess id;
-        id.start(syncthing, {QStringLiteral("serve"), QStringLiteral("--home=") + instance.home.path(),
-                             QStringLiteral("--device-id")});
-        if (!id.waitForFinished(kSyncPatienceMs) || id.exitCode() != 0) {
-            *error = QStringLiteral("syncthing --device-id failed: ") + QString::fromUtf8(id.readAllStandardError());
-            return false;
-        }
-        instance.deviceId = QString::fromLatin1(id.readAllStandardOutput()).trimmed();
-        if (instance.deviceId.size() != 63) {
-            *error = QStringLiteral("no device ID: ") + instance.deviceId;
-            return false;
-        }
     }
     for (int i = 0; i < 2; ++i) {
-        Instance &self = *instances[i];
-        const Instance &other = *instances[1 - i];
-        // The marker Syncthing requires before it touches a folder.
-        QDir(self.folder).mkpath(QStringLiteral(".stfolder"));
-        // Every choice the test relies on is written out: an option left
-        // out of the file takes the engine's default, which may reach the
-        // network or turn conflict copies off.
-        auto device = [](const Instance &instance) {
-            return QStringLiteral("  <device id=\"%1\" name=\"%2\" compression=\"metadata\" introducer=\"false\">\n"
-                                  "    <address>tcp://127.0.0.1:%3</address>\n"
-                                  "    <paused>false</paused>\n"
-                                  "    <autoAcceptFolders>false</autoAcceptFolders>\n"
-                                  "  </device>\n")
-                .arg(instance.deviceId, instance.name)
-                .arg(instance.listenPort);
-        };
-        QString config = QStringLiteral("<configuration version=\"36\">\n");
-        config += QStringLiteral(
-                      "  <folder id=\"%1\" label=\"%1\" path=\"%2\" type=\"sendreceive\" rescanIntervalS=\"3600\" "
-                      "fsWatcherEnabled=\"true\" fsWatcherDelayS=\"1\" ignorePerms=\"false\" autoNormalize=\"true\">\n"
-                      "    <filesystemType>basic</filesystemType>\n"
-                      "    <device id=\"%3\"></device>\n"
-                      "    <device id=\"%4\"></device>\n"
-                      "    <minDiskFree unit=\"%\">0</minDiskFree>\n"
-                      "    <maxConflicts>10</maxConflicts>\n"
-                      "    <markerName>.stfolder</markerName>\n"
-                      "    <paused>false</paused>\n"
-                      "  </folder>\n")
-                      .arg(kFolderId, xmlEscaped(QDir::cleanPath(self.folder)), self.deviceId, other.deviceId);
-        config += device(self) + device(other);
-        config += QStringLiteral("  <gui enabled=\"true\" tls=\"false\" debugging=\"false\">\n"
-                                 "    <address>127.0.0.1:%1</address>\n"
-                                 "    <apikey>%2</apikey>\n"
-                                 "  </gui>\n")
-                      .arg(self.guiPort)
-                      .arg(self.apiKey);
-        config += QStringLiteral("  <options>\n"
-                                 "    <listenAddress>tcp://127.0.0.1:%1</listenAddress>\n"
-                                 "    <globalAnnounceEnabled>false</globalAnnounceEnabled>\n"
-                                 "    <localAnnounceEnabled>false</localAnnounceEnabled>\n"
-                                 "    <relaysEnabled>false</relaysEnabled>\n"
-                                 "    <natEnabled>false</natEnabled>\n"
-                                 "    <startBrowser>false</startBrowser>\n"
-                                 "    <urAccepted>-1</urAccepted>\n"
-                                 "    <crashReportingEnabled>false</crashReportingEnabled>\n"
-                                 "    <autoUpgradeIntervalH>0</autoUpgradeIntervalH>\n"
-                                 "    <reconnectionIntervalS>1</reconnectionIntervalS>\n"
-                                 "    <restartOnWakeup>false</restartOnWakeup>\n"
-                                 "    <setLowPriority>false</setLowPriority>\n"
-                                 "    <minHomeDiskFree unit=\"%\">0</minHomeDiskFree>\n"
-                                 "  </options>\n"
-                                 "</configuration>\n")
-                      .arg(self.listenPort);
-        QFile file(self.home.path() + QStringLiteral("/config.xml"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0) {
-            *error = QStringLiteral("cannot write ") + file.fileName();
+        if (!writeConfig(*instances[i], *instances[1 - i], error))
             return false;
-        }
     }
     for (auto &instance : instances) {
         if (!startInstance(*instance, error))
@@ -266,6 +192,92 @@ bool SyncthingPair::start(QString *error)
     });
     if (!connected) {
         *error = QStringLiteral("the instances never connected\n") + state();
+        return false;
+    }
+    return true;
+}
+
+bool SyncthingPair::makeIdentity(const QString &syncthing, Instance &instance, QString *error)
+{
+    QProcess generate;
+    generate.setProcessChannelMode(QProcess::MergedChannels);
+    generate.start(syncthing, {QStringLiteral("generate"), QStringLiteral("--home=") + instance.home.path(),
+                               QStringLiteral("--no-default-folder"), QStringLiteral("--skip-port-probing")});
+    if (!generate.waitForFinished(kSyncPatienceMs) || generate.exitCode() != 0) {
+        *error = QStringLiteral("syncthing generate failed: ") + QString::fromUtf8(generate.readAll());
+        return false;
+    }
+    QProcess id;
+    id.start(syncthing, {QStringLiteral("serve"), QStringLiteral("--home=") + instance.home.path(),
+                         QStringLiteral("--device-id")});
+    if (!id.waitForFinished(kSyncPatienceMs) || id.exitCode() != 0) {
+        *error = QStringLiteral("syncthing --device-id failed: ") + QString::fromUtf8(id.readAllStandardError());
+        return false;
+    }
+    instance.deviceId = QString::fromLatin1(id.readAllStandardOutput()).trimmed();
+    if (instance.deviceId.size() != 63) {
+        *error = QStringLiteral("no device ID: ") + instance.deviceId;
+        return false;
+    }
+    return true;
+}
+
+bool SyncthingPair::writeConfig(const Instance &self, const Instance &other, QString *error)
+{
+    // The marker Syncthing requires before it touches a folder.
+    QDir(self.folder).mkpath(QStringLiteral(".stfolder"));
+    // Every choice the test relies on is written out: an option left
+    // out of the file takes the engine's default, which may reach the
+    // network or turn conflict copies off.
+    auto device = [](const Instance &instance) {
+        return QStringLiteral("  <device id=\"%1\" name=\"%2\" compression=\"metadata\" introducer=\"false\">\n"
+                              "    <address>tcp://127.0.0.1:%3</address>\n"
+                              "    <paused>false</paused>\n"
+                              "    <autoAcceptFolders>false</autoAcceptFolders>\n"
+                              "  </device>\n")
+            .arg(instance.deviceId, instance.name)
+            .arg(instance.listenPort);
+    };
+    QString config = QStringLiteral("<configuration version=\"36\">\n");
+    config += QStringLiteral(
+                  "  <folder id=\"%1\" label=\"%1\" path=\"%2\" type=\"sendreceive\" rescanIntervalS=\"3600\" "
+                  "fsWatcherEnabled=\"true\" fsWatcherDelayS=\"1\" ignorePerms=\"false\" autoNormalize=\"true\">\n"
+                  "    <filesystemType>basic</filesystemType>\n"
+                  "    <device id=\"%3\"></device>\n"
+                  "    <device id=\"%4\"></device>\n"
+                  "    <minDiskFree unit=\"%\">0</minDiskFree>\n"
+                  "    <maxConflicts>10</maxConflicts>\n"
+                  "    <markerName>.stfolder</markerName>\n"
+                  "    <paused>false</paused>\n"
+                  "  </folder>\n")
+                  .arg(kFolderId, xmlEscaped(QDir::cleanPath(self.folder)), self.deviceId, other.deviceId);
+    config += device(self) + device(other);
+    config += QStringLiteral("  <gui enabled=\"true\" tls=\"false\" debugging=\"false\">\n"
+                             "    <address>127.0.0.1:%1</address>\n"
+                             "    <apikey>%2</apikey>\n"
+                             "  </gui>\n")
+                  .arg(self.guiPort)
+                  .arg(self.apiKey);
+    config += QStringLiteral("  <options>\n"
+                             "    <listenAddress>tcp://127.0.0.1:%1</listenAddress>\n"
+                             "    <globalAnnounceEnabled>false</globalAnnounceEnabled>\n"
+                             "    <localAnnounceEnabled>false</localAnnounceEnabled>\n"
+                             "    <relaysEnabled>false</relaysEnabled>\n"
+                             "    <natEnabled>false</natEnabled>\n"
+                             "    <startBrowser>false</startBrowser>\n"
+                             "    <urAccepted>-1</urAccepted>\n"
+                             "    <crashReportingEnabled>false</crashReportingEnabled>\n"
+                             "    <autoUpgradeIntervalH>0</autoUpgradeIntervalH>\n"
+                             "    <reconnectionIntervalS>1</reconnectionIntervalS>\n"
+                             "    <restartOnWakeup>false</restartOnWakeup>\n"
+                             "    <setLowPriority>false</setLowPriority>\n"
+                             "    <minHomeDiskFree unit=\"%\">0</minHomeDiskFree>\n"
+                             "  </options>\n"
+                             "</configuration>\n")
+                  .arg(self.listenPort);
+    QFile file(self.home.path() + QStringLiteral("/config.xml"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write ") + file.fileName();
         return false;
     }
     return true;

@@ -50,6 +50,10 @@ public:
 
 private:
     struct Instance;
+    // Its keys, written by syncthing into its home, and its device ID.
+    static bool makeIdentity(const QString &syncthing, Instance &instance, QString *error);
+    // The shared folder, both devices and a loopback-only network.
+    static bool writeConfig(const Instance &self, const Instance &other, QString *error);
     bool startInstance(Instance &instance, QString *error);
     bool setPaused(bool paused);
     std::unique_ptr<Instance> instances[2];

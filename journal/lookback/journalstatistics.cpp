@@ -112,12 +112,9 @@ QStringView leadingNumber(const QString &value)
     return QStringView(value).first(n);
 }
 
-// The stacks, in the list's order: the values with one leading number share
-// a stack (the most frequent journalstatistics::kMaxValueStacks numbers), which takes the place
-// of the first of them; the values without one share one stack too; "?" is a
-// record without a value. Returns each value's stack.
-std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byAwareness,
-                            std::vector<AwarenessStack> &stacks)
+// The leading numbers that get a stack of their own: the most frequent
+// journalstatistics::kMaxValueStacks, in the order they come in the list.
+std::vector<QStringView> stackedNumbers(const ValueIndex &index, const std::vector<int> &byAwareness)
 {
     // Each number's records, numbers in the order they come.
     std::vector<QStringView> numbers;
@@ -147,6 +144,17 @@ std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byA
             return std::find(byCount.begin(), byCount.end(), i) == byCount.end();
         });
     }
+    return kept;
+}
+
+// The stacks, in the list's order: the values with one leading number share
+// a stack (the most frequent journalstatistics::kMaxValueStacks numbers), which takes the place
+// of the first of them; the values without one share one stack too; "?" is a
+// record without a value. Returns each value's stack.
+std::vector<int> makeStacks(const ValueIndex &index, const std::vector<int> &byAwareness,
+                            std::vector<AwarenessStack> &stacks)
+{
+    const std::vector<QStringView> kept = stackedNumbers(index, byAwareness);
     std::vector<int> stackOf(index.values.size(), -1);
     std::vector<int> stackOfNumber(kept.size(), -1);
     int otherStack = -1;

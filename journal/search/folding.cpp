@@ -198,6 +198,54 @@ qsizetype foldBlocks(const unsigned char *p, const unsigned char *end, char *o)
 } // namespace
 #endif
 
+namespace {
+
+// Some characters one by one, before the blocks are tried again: runs of
+// ASCII eight bytes at a time, runs of two-byte characters by table, and any
+// other character. False on bytes that are not UTF-8.
+inline bool foldFew(const unsigned char *&p, const unsigned char *end, char *&o,
+                    const std::array<quint32, 0x800> &twoBytes)
+{
+    const auto *const stop = p + std::min<qsizetype>(end - p, 16);
+    while (p < stop) {
+        for (quint64 word; end - p >= 8; p += 8, o += 8) {
+            std::memcpy(&word, p, 8);
+            if (word & kHighBits)
+                break;
+            word = asciiToLower(word);
+            std::memcpy(o, &word, 8);
+        }
+        while (end - p >= 2 && (p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            const quint32 packed = twoBytes[((p[0] & 0x1F) << 6) | (p[1] & 0x3F)];
+            if (packed == 0)
+                return false; // an overlong form of ASCII
+            // Four bytes at a time: maxFoldedUtf8() leaves room.
+            const quint32 low = qToLittleEndian(packed);
+            std::memcpy(o, &low, 4);
+            o += packed >> 24;
+            p += 2;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *o++ = char(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+            ++p;
+            continue;
+        }
+        // As strict as the store's check: no overlong form, no surrogate,
+        // nothing past U+10FFFF.
+        const encoding::Utf8Sequence sequence = encoding::utf8Sequence(p, end);
+        if (sequence.length == 0)
+            return false;
+        o = putUtf8(o, foldCodePoint(sequence.codePoint));
+        p += sequence.length;
+    }
+    return true;
+}
+
+} // namespace
+
 qsizetype foldUtf8(QByteArrayView bytes, char *out)
 {
     // The store drops a byte order mark when it reads a text.
@@ -221,44 +269,8 @@ qsizetype foldUtf8(QByteArrayView bytes, char *out)
             }
         }
 #endif
-        // Then some characters one by one, before the blocks are tried again:
-        // runs of ASCII eight bytes at a time, runs of two-byte characters by
-        // table, and any other character.
-        const auto *const stop = p + std::min<qsizetype>(end - p, 16);
-        while (p < stop) {
-            for (quint64 word; end - p >= 8; p += 8, o += 8) {
-                std::memcpy(&word, p, 8);
-                if (word & kHighBits)
-                    break;
-                word = asciiToLower(word);
-                std::memcpy(o, &word, 8);
-            }
-            while (end - p >= 2 && (p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-                const quint32 packed = twoBytes[((p[0] & 0x1F) << 6) | (p[1] & 0x3F)];
-                if (packed == 0)
-                    return -1; // an overlong form of ASCII
-                // Four bytes at a time: maxFoldedUtf8() leaves room.
-                const quint32 low = qToLittleEndian(packed);
-                std::memcpy(o, &low, 4);
-                o += packed >> 24;
-                p += 2;
-            }
-            if (p == end)
-                break;
-            const unsigned char c = *p;
-            if (c < 0x80) {
-                *o++ = char(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-                ++p;
-                continue;
-            }
-            // As strict as the store's check: no overlong form, no surrogate,
-            // nothing past U+10FFFF.
-            const encoding::Utf8Sequence sequence = encoding::utf8Sequence(p, end);
-            if (sequence.length == 0)
-                return -1;
-            o = putUtf8(o, foldCodePoint(sequence.codePoint));
-            p += sequence.length;
-        }
+        if (!foldFew(p, end, o, twoBytes))
+            return -1;
     }
     return o - out;
 }
