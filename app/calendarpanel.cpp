@@ -78,7 +78,19 @@ QString groupOf(const QString &value)
 CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("calendarPanel"));
+    createTitle();
+    createCalendar();
+    createFields();
+    layOut();
+    connectParts();
+    setTabOrder(calendar, allDatesButton);
+    setFocusProxy(calendar);
+    followLocale();
+}
 
+// The month's title between its arrows: a click on it shows the month.
+void CalendarPanel::createTitle()
+{
     previousButton = new QToolButton;
     previousButton->setObjectName(QStringLiteral("previousMonthButton"));
     previousButton->setArrowType(Qt::LeftArrow);
@@ -99,7 +111,10 @@ CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
     QFont titleFont = monthButton->font();
     titleFont.setBold(true);
     monthButton->setFont(titleFont);
+}
 
+void CalendarPanel::createCalendar()
+{
     calendar = new MarkedCalendar;
     calendar->setObjectName(QStringLiteral("calendar"));
     // The title above is ours: a click on it shows the month.
@@ -108,7 +123,11 @@ CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
     calendar->setGridVisible(false);
     if (auto *view = calendar->findChild<QTableView *>())
         view->viewport()->installEventFilter(this);
+}
 
+// "Все даты", the range's two dates and the awareness values.
+void CalendarPanel::createFields()
+{
     allDatesButton = new QPushButton(tr("All dates"));
     allDatesButton->setObjectName(QStringLiteral("allDatesButton"));
 
@@ -128,7 +147,10 @@ CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
     awarenessTree->setAccessibleName(tr("Awareness"));
     awarenessTree->setRootIsDecorated(true);
     connect(awarenessTree, &QTreeWidget::itemChanged, this, &CalendarPanel::awarenessEdited);
+}
 
+void CalendarPanel::layOut()
+{
     auto *title = new QHBoxLayout;
     title->setContentsMargins(0, 0, 0, 0);
     title->addWidget(previousButton);
@@ -148,7 +170,10 @@ CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
     awarenessLabel->setBuddy(awarenessTree);
     layout->addWidget(awarenessLabel);
     layout->addWidget(awarenessTree, 1);
+}
 
+void CalendarPanel::connectParts()
+{
     connect(previousButton, &QToolButton::clicked, calendar, &QCalendarWidget::showPreviousMonth);
     connect(nextButton, &QToolButton::clicked, calendar, &QCalendarWidget::showNextMonth);
     connect(calendar, &QCalendarWidget::currentPageChanged, this, &CalendarPanel::showPage);
@@ -160,10 +185,6 @@ CalendarPanel::CalendarPanel(QWidget *parent) : QWidget(parent)
         emit rangeChosen(first, first.addMonths(1).addDays(-1));
     });
     connect(allDatesButton, &QPushButton::clicked, this, &CalendarPanel::datesCleared);
-
-    setTabOrder(calendar, allDatesButton);
-    setFocusProxy(calendar);
-    followLocale();
 }
 
 void CalendarPanel::followLocale()

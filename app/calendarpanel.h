@@ -50,6 +50,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createTitle();
+    void createCalendar();
+    void createFields();
+    void layOut();
+    void connectParts();
     void showPage();
     void markPage();
     void rangeEdited();

@@ -60,6 +60,44 @@ void ChangeFollower::dropDeleted(const RecordFiles &record)
     follow(changes);
 }
 
+namespace {
+
+// A sync tool catching up brings hundreds of records at once: their rows are
+// found in one pass over the records, in the order they lie in memory, not
+// one pass each. -1 for a record the list does not show.
+template<typename Records, typename FilesOf>
+std::vector<int> rowsOf(const RecordModel &model, const Records &records, const FilesOf &filesOf)
+{
+    std::vector<int> found(records.size(), -1);
+    if (records.empty())
+        return found;
+    const std::vector<RecordModel::Row> &all = model.records();
+    const auto match = [&](size_t i, size_t r) {
+        if (found[i] < 0 && filesOf(records[i]) == all[r].files)
+            found[i] = int(r);
+    };
+    if (records.size() <= 8) {
+        for (size_t r = 0; r < all.size(); ++r) {
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (all[r].files.settingsFileName() == filesOf(records[i]).settingsFileName())
+                    match(i, r);
+            }
+        }
+    } else {
+        QHash<QByteArray, qsizetype> wanted;
+        wanted.reserve(qsizetype(records.size()));
+        for (size_t i = 0; i < records.size(); ++i)
+            wanted.insert(filesOf(records[i]).settingsFileName(), qsizetype(i));
+        for (size_t r = 0; r < all.size(); ++r) {
+            if (const auto it = wanted.constFind(all[r].files.settingsFileName()); it != wanted.cend())
+                match(size_t(*it), r);
+        }
+    }
+    return model.rowsOfRecords(found);
+}
+
+} // namespace
+
 void ChangeFollower::follow(const JournalChanges &given)
 {
     // A name another copy has claimed and not yet filled is no record yet:
@@ -68,50 +106,32 @@ void ChangeFollower::follow(const JournalChanges &given)
     storedfields::dropUnfinishedClaims(changes.added);
     storedfields::dropUnfinishedClaims(changes.changed);
     const QPersistentModelIndex focused(list->currentIndex());
-    // A sync tool catching up brings hundreds of records at once: their rows
-    // are found in one pass over the records, in the order they lie in
-    // memory, not one pass each.
-    const auto rowsOf = [this](const auto &records, const auto &filesOf) {
-        std::vector<int> found(records.size(), -1);
-        if (records.empty())
-            return found;
-        const std::vector<RecordModel::Row> &all = model->records();
-        const auto match = [&](size_t i, size_t r) {
-            if (found[i] < 0 && filesOf(records[i]) == all[r].files)
-                found[i] = int(r);
-        };
-        if (records.size() <= 8) {
-            for (size_t r = 0; r < all.size(); ++r) {
-                for (size_t i = 0; i < records.size(); ++i) {
-                    if (all[r].files.settingsFileName() == filesOf(records[i]).settingsFileName())
-                        match(i, r);
-                }
-            }
-        } else {
-            QHash<QByteArray, qsizetype> wanted;
-            wanted.reserve(qsizetype(records.size()));
-            for (size_t i = 0; i < records.size(); ++i)
-                wanted.insert(filesOf(records[i]).settingsFileName(), qsizetype(i));
-            for (size_t r = 0; r < all.size(); ++r) {
-                if (const auto it = wanted.constFind(all[r].files.settingsFileName()); it != wanted.cend())
-                    match(size_t(*it), r);
-            }
-        }
-        return model->rowsOfRecords(found);
-    };
-    std::vector<int> gone = rowsOf(changes.removed, [](const RecordFiles &files) -> const RecordFiles & { return files; });
+    removeRows(changes.removed);
+    // A record the list already has (one it read after the watch began) is
+    // taken as changed.
+    std::vector<store::ListedRecord> arrived = std::move(changes.added);
+    arrived.insert(arrived.end(), std::make_move_iterator(changes.changed.begin()),
+                   std::make_move_iterator(changes.changed.end()));
+    placeRows(std::move(arrived));
+    emit listChanged(given); // the focused row stays focused
+    keepFocus(focused, changes.shownTextChanged);
+}
+
+void ChangeFollower::removeRows(const std::vector<RecordFiles> &removed)
+{
+    std::vector<int> gone = rowsOf(*model, removed, [](const RecordFiles &files) -> const RecordFiles & { return files; });
     std::erase(gone, -1);
     // From the last, so that the rows before keep their places.
     std::sort(gone.begin(), gone.end(), std::greater<int>());
     for (const int row : gone)
         model->removeRecordRow(row);
-    // A record the list already has (one it read after the watch began) is
-    // taken as changed. Rows added and changed go to their places together.
-    std::vector<store::ListedRecord> arrived = std::move(changes.added);
-    arrived.insert(arrived.end(), std::make_move_iterator(changes.changed.begin()),
-                   std::make_move_iterator(changes.changed.end()));
+}
+
+void ChangeFollower::placeRows(std::vector<store::ListedRecord> arrived)
+{
+    // Rows added and changed go to their places together.
     const std::vector<int> rows =
-        rowsOf(arrived, [](const store::ListedRecord &record) -> const RecordFiles & { return record.files; });
+        rowsOf(*model, arrived, [](const store::ListedRecord &record) -> const RecordFiles & { return record.files; });
     std::vector<RecordModel::FieldsOfRow> changed;
     std::vector<store::ListedRecord> added;
     for (size_t i = 0; i < arrived.size(); ++i) {
@@ -121,7 +141,10 @@ void ChangeFollower::follow(const JournalChanges &given)
             added.push_back(std::move(arrived[i]));
     }
     model->update(changed, std::move(added));
-    emit listChanged(given); // the focused row stays focused
+}
+
+void ChangeFollower::keepFocus(const QPersistentModelIndex &focused, bool shownTextChanged)
+{
     const bool sameRecord = focused.isValid();
     if (sameRecord)
         list->focusRow(focused.row());
@@ -131,6 +154,6 @@ void ChangeFollower::follow(const JournalChanges &given)
         list->focusRow(0);
     if (list->currentIndex().isValid())
         list->scrollTo(list->currentIndex());
-    if (!sameRecord || changes.shownTextChanged)
+    if (!sameRecord || shownTextChanged)
         emit shownRecordChanged();
 }

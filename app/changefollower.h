@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class QPersistentModelIndex;
 class RecordListView;
 class RecordModel;
 class QWidget;
@@ -58,6 +59,12 @@ signals:
 
 private:
     void follow(const JournalChanges &changes);
+    void removeRows(const std::vector<RecordFiles> &removed);
+    // Changes the rows of the records the list has and adds the others.
+    void placeRows(std::vector<store::ListedRecord> arrived);
+    // The focused record stays focused; when it went, the row that took its
+    // place is, and the window shows the text.
+    void keepFocus(const QPersistentModelIndex &focused, bool shownTextChanged);
 
     QWidget *window;
     const journal::Journal &journal;
