@@ -53,6 +53,6 @@ int main(int argc, char *argv[])
         return EXIT_SUCCESS;
     }
     window.show();
-    readymark::install(window, claim);
+    readymark::install(window, *window.records(), claim);
     return app.exec();
 }

@@ -1,7 +1,6 @@
 #include "readymark.h"
 
 #include "journalclaim.h"
-#include "mainwindow.h"
 #include "recordmodel.h"
 
 #include <QSocketNotifier>
@@ -18,12 +17,12 @@ namespace readymark {
 
 namespace {
 
-void report(const MainWindow &window, const JournalClaim &claim)
+void report(const QWidget &window, const RecordModel &records, const JournalClaim &claim)
 {
     const QTreeView *list = window.findChild<QTreeView *>(QStringLiteral("recordList"));
     const QModelIndex current = list ? list->currentIndex() : QModelIndex();
-    const QString focused = current.isValid() ? window.records()->at(current.row()).title : QString();
-    std::printf("morvanta ready: rows=%d visible=%d listed=%d locked=%d focused=%s\n", window.records()->rowCount(),
+    const QString focused = current.isValid() ? records.at(current.row()).title : QString();
+    std::printf("morvanta ready: rows=%d visible=%d listed=%d locked=%d focused=%s\n", records.rowCount(),
                 int(window.isVisible()), int(list && list->isVisible()), int(claim.isLocked()),
                 focused.toUtf8().constData());
     std::fflush(stdout);
@@ -31,13 +30,13 @@ void report(const MainWindow &window, const JournalClaim &claim)
 
 } // namespace
 
-void install(MainWindow &window, const JournalClaim &claim)
+void install(QWidget &window, const RecordModel &records, const JournalClaim &claim)
 {
     if (!qEnvironmentVariableIsSet("MORVANTA_READY_MARK"))
         return;
     // Posted after what the window's start posted (the drafts' offer, the
     // clean-up handed to its thread): the line comes once the loop is idle.
-    QTimer::singleShot(0, &window, [&window, &claim] { report(window, claim); });
+    QTimer::singleShot(0, &window, [&window, &records, &claim] { report(window, records, claim); });
 #ifdef Q_OS_UNIX
     auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
     QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input] {

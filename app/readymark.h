@@ -1,7 +1,8 @@
 #pragma once
 
 class JournalClaim;
-class MainWindow;
+class QWidget;
+class RecordModel;
 
 // For the tests that start the real program: with MORVANTA_READY_MARK set
 // in its environment, the program writes one line to its standard output
@@ -10,6 +11,7 @@ class MainWindow;
 // Without the variable it does nothing.
 namespace readymark {
 
-void install(MainWindow &window, const JournalClaim &claim);
+// records: the rows the window's list shows.
+void install(QWidget &window, const RecordModel &records, const JournalClaim &claim);
 
 } // namespace readymark
