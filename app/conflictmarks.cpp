@@ -1,5 +1,6 @@
 #include "conflictmarks.h"
 
+#include "guarded.h"
 #include "recordmodel.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,15 @@
 #include <algorithm>
 
 ConflictMarks::ConflictMarks(RecordModel *model, QString dataFolder, QLabel *panel, QObject *parent)
-    : QObject(parent), model(model), dataFolder(std::move(dataFolder)), panel(panel), strayTimer(new QTimer(this))
+    : QObject(parent), model(model), dataFolder(std::move(dataFolder)), panel(panel), strayTimer(new QTimer(this)),
+      waitTimer(new QTimer(this))
 {
     panel->hide();
     strayTimer->setSingleShot(true);
     connect(strayTimer, &QTimer::timeout, this, &ConflictMarks::refresh);
+    waitTimer->setSingleShot(true);
+    waitTimer->setInterval(kWaitMs);
+    connect(waitTimer, &QTimer::timeout, this, &ConflictMarks::showWaiting);
 }
 
 void ConflictMarks::refresh()
@@ -29,26 +34,53 @@ void ConflictMarks::refresh()
     reading = true;
     QThreadPool::globalInstance()->start(
         [marks = QPointer<ConflictMarks>(this), folder = dataFolder, grace = qint64(graceMs), forPass = pass] {
-            std::vector<syncconflicts::Conflict> found = syncconflicts::findConflicts(folder);
-            syncconflicts::StrayTexts stray = syncconflicts::findStrayTexts(folder, grace);
+            auto found = std::make_shared<Found>();
+            try {
+                found->conflicts = syncconflicts::findConflicts(folder);
+                found->stray = syncconflicts::findStrayTexts(folder, grace);
+                found->pass = forPass;
+            } catch (...) {
+                found.reset(); // the next change has the folder read again
+            }
             // Taken on the window's thread, where the marks live or are gone.
             QMetaObject::invokeMethod(
                 qApp,
-                [marks, forPass, found = std::move(found), stray = std::move(stray)]() mutable {
+                [marks, found] {
                     if (marks)
-                        marks->read(std::move(found), std::move(stray), forPass);
+                        marks->read(found);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void ConflictMarks::read(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray, int forPass)
+void ConflictMarks::read(std::shared_ptr<Found> found)
 {
     reading = false;
-    if (forPass == pass)
-        show(std::move(found), std::move(stray));
-    if (std::exchange(readAgain, false))
+    // What changed meanwhile may have taken away what this read saw, and a
+    // row once added for it would stay: read again instead.
+    if (std::exchange(readAgain, false)) {
         refresh();
+        return;
+    }
+    if (!found || found->pass != pass)
+        return;
+    waiting = std::move(found);
+    showWaiting();
+}
+
+void ConflictMarks::showWaiting()
+{
+    if (!waiting)
+        return;
+    // Rows added or sorted under an open question, a search or an edit would
+    // move the row it is about: the marks wait as the list does.
+    if (busy && busy()) {
+        waitTimer->start();
+        return;
+    }
+    const std::shared_ptr<Found> found = std::exchange(waiting, nullptr);
+    if (found->pass == pass)
+        guarded::run(panel->window(), [&] { show(std::move(found->conflicts), std::move(found->stray)); });
 }
 
 void ConflictMarks::refreshFrom(const std::vector<QByteArray> &otherNames)

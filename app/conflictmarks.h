@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -38,6 +40,10 @@ public:
     // folder of 100,000 records.
     void follow(const JournalChanges &changes);
 
+    // While this says so (a question or dialog open, a search, an edit), the
+    // marks of a read wait, as the list's rows do.
+    void waitWhile(std::function<bool()> busy) { this->busy = std::move(busy); }
+
     // How long a record's text waits for its settings file before it is
     // listed as a record of its own.
     void setGracePeriod(int milliseconds) { graceMs = milliseconds; }
@@ -52,7 +58,14 @@ signals:
     void marksShown(bool rowsAdded);
 
 private:
-    void read(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray, int forPass);
+    struct Found
+    {
+        std::vector<syncconflicts::Conflict> conflicts;
+        syncconflicts::StrayTexts stray;
+        int pass = 0;
+    };
+    void read(std::shared_ptr<Found> found);
+    void showWaiting();
     void show(std::vector<syncconflicts::Conflict> found, syncconflicts::StrayTexts stray);
 
     RecordModel *model;
@@ -65,6 +78,10 @@ private:
     QSet<QByteArray> marked;
     QTimer *strayTimer;
     int graceMs = kDefaultGraceMs;
+    QTimer *waitTimer;
+    static constexpr int kWaitMs = 200;
+    std::function<bool()> busy;
+    std::shared_ptr<Found> waiting;
     bool reading = false;
     bool readAgain = false;
     // A listing's pass makes what a read begun before it found out of date.

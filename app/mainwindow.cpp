@@ -322,6 +322,8 @@ void MainWindow::createStatusBar()
     statusBar()->addPermanentWidget(conflictCountLabel);
     search->usePanels(recordCountLabel, characterCountLabel);
     conflictMarks = new ConflictMarks(model, journal.dataFolder().toString(), conflictCountLabel, this);
+    conflictMarks->waitWhile(
+        [this] { return editing || QApplication::activeModalWidget() != nullptr || model->isFiltered(); });
     // What the marks say decides whether a conflict can be resolved.
     connect(conflictMarks, &ConflictMarks::marksShown, this, [this](bool rowsAdded) {
         if (rowsAdded)
